@@ -1,0 +1,1 @@
+void main() { fragColor = texture(inputTexture, i_uv); }

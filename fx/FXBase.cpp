@@ -1,0 +1,3 @@
+#include "FXBase.h"
+
+FXBase::FXBase() = default;

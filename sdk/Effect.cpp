@@ -1,0 +1,34 @@
+#include "Effect.h"
+
+#include "ScopedBindings.h"
+
+namespace ffglqs {
+
+Effect::Effect() {
+  SetMinInputs(1);
+  SetMaxInputs(1);
+}
+
+std::string Effect::ShaderHeader() const {
+  return Plugin::ShaderHeader() +
+         "in vec2 i_uv;\n"
+         "uniform sampler2D inputTexture;\n";
+}
+
+std::string Effect::VertexSource() const { return Plugin::VertexSource(); }
+
+FFUInt32 Effect::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
+  if (!frameRecord || frameRecord->numInputTextures < 1 || !frameRecord->inputTextures ||
+      !frameRecord->inputTextures[0])
+    return FF_FAIL;
+  const FFGLTextureStruct& input = *frameRecord->inputTextures[0];
+  glActiveTexture(GL_TEXTURE0);
+  ffglex::ScopedTextureBinding binding(input.Handle);
+  mainProgram.SetInt("inputTexture", 0);
+  mainProgram.SetVec2("maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.0f,
+                      input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.0f);
+  quad.Draw();
+  return FF_SUCCESS;
+}
+
+}  // namespace ffglqs

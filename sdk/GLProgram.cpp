@@ -1,0 +1,106 @@
+#include "GLProgram.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace ffglex {
+namespace {
+
+void PrintLog(const char* label, const char* stage, GLuint object, bool isProgram) {
+  GLint length = 0;
+  if (isProgram)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+  if (length > 1) {
+    if (isProgram)
+      glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+      glGetShaderInfoLog(object, length, nullptr, log.data());
+  }
+  std::printf("shader error in %s (%s):\n%s\n", label, stage, log.data());
+  std::fflush(stdout);
+}
+
+GLuint CompileStage(GLenum stage, const std::string& source, const char* label) {
+  GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    PrintLog(label, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", shader, false);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLProgram::~GLProgram() = default;
+
+bool GLProgram::Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label) {
+  Free();
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, label);
+  if (!vs) return false;
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, label);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glBindAttribLocation(p, 0, "vPosition");
+  glBindAttribLocation(p, 1, "vUV");
+  glLinkProgram(p);
+  glDetachShader(p, vs);
+  glDetachShader(p, fs);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    PrintLog(label, "link", p, true);
+    glDeleteProgram(p);
+    return false;
+  }
+  program = p;
+  return true;
+}
+
+void GLProgram::Free() {
+  if (program) glDeleteProgram(program);
+  program = 0;
+  locations.clear();
+}
+
+GLint GLProgram::Location(const char* name) {
+  auto it = locations.find(name);
+  if (it != locations.end()) return it->second;
+  const GLint loc = program ? glGetUniformLocation(program, name) : -1;
+  locations.emplace(name, loc);
+  return loc;
+}
+
+void GLProgram::SetInt(const char* name, int v) {
+  const GLint loc = Location(name);
+  if (loc >= 0) glUniform1i(loc, v);
+}
+void GLProgram::SetFloat(const char* name, float v) {
+  const GLint loc = Location(name);
+  if (loc >= 0) glUniform1f(loc, v);
+}
+void GLProgram::SetVec2(const char* name, float x, float y) {
+  const GLint loc = Location(name);
+  if (loc >= 0) glUniform2f(loc, x, y);
+}
+void GLProgram::SetVec4(const char* name, float x, float y, float z, float w) {
+  const GLint loc = Location(name);
+  if (loc >= 0) glUniform4f(loc, x, y, z, w);
+}
+
+}  // namespace ffglex

@@ -1,0 +1,37 @@
+#pragma once
+// A linked GLSL program with a per-program table of uniform locations.
+#include <string>
+#include <unordered_map>
+
+#include <GL/glew.h>
+
+namespace ffglex {
+
+class GLProgram {
+ public:
+  GLProgram() = default;
+  ~GLProgram();  // the GL object must have been freed with Free() while a context was current
+  GLProgram(const GLProgram&) = delete;
+  GLProgram& operator=(const GLProgram&) = delete;
+
+  // Compiles and links; on failure the compiler log goes to the standard output and the
+  // program stays empty. `label` names the program in that log.
+  bool Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label);
+  void Free();
+  GLuint Name() const { return program; }
+  bool IsValid() const { return program != 0; }
+
+  // Location of a uniform, looked up once per name (missing names are remembered as -1).
+  GLint Location(const char* name);
+
+  void SetInt(const char* name, int v);
+  void SetFloat(const char* name, float v);
+  void SetVec2(const char* name, float x, float y);
+  void SetVec4(const char* name, float x, float y, float z, float w);
+
+ private:
+  GLuint program = 0;
+  std::unordered_map<std::string, GLint> locations;
+};
+
+}  // namespace ffglex

@@ -1,0 +1,97 @@
+#include "Plugin.h"
+
+#include "Embedded.h"
+#include "GLLoader.h"
+#include "ScopedBindings.h"
+
+ZOL_EMBEDDED(zol_glsl_effect_vertex);
+
+namespace ffglqs {
+
+Plugin::Plugin() : startTime(std::chrono::steady_clock::now()) {}
+
+Plugin::~Plugin() = default;
+
+FFUInt32 Plugin::InitGL(const FFGLViewportStruct* vp) {
+  if (vp) viewport = *vp;
+  if (!ffglex::LoadGLOnce() ||
+      !mainProgram.Compile(VertexSource(), BuildFragmentSource(fragmentShader), "main program") ||
+      !quad.Initialise() || OnGLReady() != FF_SUCCESS) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  return FF_SUCCESS;
+}
+
+void Plugin::ReleaseMainObjects() {
+  mainProgram.Free();
+  quad.Release();
+}
+
+FFUInt32 Plugin::DeInitGL() {
+  ReleaseMainObjects();
+  OnGLRelease();
+  return FF_SUCCESS;
+}
+
+FFUInt32 Plugin::ProcessOpenGL(ProcessOpenGLStruct* frameRecord) {
+  ++frame;
+  time = std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
+  deltaTime = frame == 1 ? time : time - lastTime;
+  lastTime = time;
+  glUseProgram(mainProgram.Name());
+  UploadHostUniforms(mainProgram);
+  OnFrameUpdate();
+  const FFUInt32 result = OnRenderFrame(frameRecord);
+  glUseProgram(0);
+  return result;
+}
+
+FFUInt32 Plugin::OnRenderFrame(ProcessOpenGLStruct*) {
+  quad.Draw();
+  return FF_SUCCESS;
+}
+
+ParamPtr Plugin::findParam(const std::string& name) const {
+  for (const auto& p : params)
+    if (p->GetName() == name) return p;
+  return nullptr;
+}
+
+std::string Plugin::ShaderHeader() const {
+  return "#version 410 core\n"
+         "out vec4 fragColor;\n"
+         "uniform vec2 resolution;\n"
+         "uniform float time;\n"
+         "uniform float deltaTime;\n"
+         "uniform int frame;\n"
+         "uniform float bpm;\n"
+         "uniform float phase;\n";
+}
+
+std::string Plugin::VertexSource() const { return std::string(ZOL_TEXT(zol_glsl_effect_vertex)); }
+
+std::string Plugin::BuildFragmentSource(const std::string& programText) const {
+  std::string text = ShaderHeader();
+  for (const auto& p : params)
+    text += (p->GetType() == FF_TYPE_BOOLEAN ? "uniform bool " : "uniform float ") + p->GetName() + ";\n";
+  text += programText;
+  return text;
+}
+
+void Plugin::UploadHostUniforms(ffglex::GLProgram& target) {
+  target.SetFloat("time", time);
+  target.SetFloat("deltaTime", deltaTime);
+  target.SetInt("frame", frame);
+  target.SetVec2("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+  target.SetFloat("bpm", bpm);
+  target.SetFloat("phase", barPhase);
+  for (const auto& p : params) {
+    if (p->GetType() == FF_TYPE_BOOLEAN)
+      target.SetInt(p->GetName().c_str(), p->GetValue() != 0.0f ? 1 : 0);
+    else
+      target.SetFloat(p->GetName().c_str(), p->GetValue());
+  }
+}
+
+}  // namespace ffglqs

@@ -1,0 +1,64 @@
+#include "GLTest.h"
+
+#include "PluginRegistration.h"
+
+namespace zoltest {
+
+const zolfx::PluginClient& InProcessPlugin() {
+  static zolfx::PluginClient client = [] {
+    zolfx::PluginClient c;
+    c.Attach(&plugMain);
+    return c;
+  }();
+  return client;
+}
+
+std::string SourcePath(const std::string& relative) { return std::string(ZOL_SOURCE_DIR) + "/" + relative; }
+
+zolfx::Image LoadSample(const std::string& name) {
+  zolfx::Image img;
+  std::string error;
+  EXPECT_TRUE(zolfx::LoadImage(SourcePath("samples/" + name), img, error)) << error;
+  return img;
+}
+
+void GLTest::SetUpTestSuite() {
+  static std::unique_ptr<zolfx::EglContext> context;
+  if (context) return;
+  context = std::make_unique<zolfx::EglContext>();
+  std::string error;
+  ASSERT_TRUE(context->Create(error)) << error;
+}
+
+std::unique_ptr<zolfx::RenderSession> GLTest::StartSession(int width, int height) {
+  auto s = std::make_unique<zolfx::RenderSession>(InProcessPlugin(), width, height);
+  std::string error;
+  EXPECT_TRUE(s->Start(error)) << error;
+  return s;
+}
+
+void GLTest::Set(zolfx::RenderSession& s, const std::string& name, const std::string& value) {
+  std::string error;
+  EXPECT_TRUE(s.SetParameter(name, value, error)) << error;
+}
+
+void GLTest::Set(zolfx::RenderSession& s, const std::string& name, float value) {
+  std::string error;
+  EXPECT_TRUE(s.SetParameter(name, value, error)) << error;
+}
+
+zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  zolfx::Image img;
+  img.width = width;
+  img.height = height;
+  img.rgba.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] = r;
+    img.rgba[i + 1] = g;
+    img.rgba[i + 2] = b;
+    img.rgba[i + 3] = a;
+  }
+  return img;
+}
+
+}  // namespace zoltest

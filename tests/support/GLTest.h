@@ -1,0 +1,36 @@
+#pragma once
+// Test support: the plug-in's own entry point in this process, a headless GL context, and a
+// render session that drives an instance exactly as zolfx does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "EglContext.h"
+#include "Image.h"
+#include "PluginClient.h"
+#include "RenderSession.h"
+
+namespace zoltest {
+
+// The entry point linked into the test executable.
+const zolfx::PluginClient& InProcessPlugin();
+
+// Path of a file in the source tree.
+std::string SourcePath(const std::string& relative);
+zolfx::Image LoadSample(const std::string& name);
+
+// A fixture with a current GL context for the whole test executable.
+class GLTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  // An instance with a w x h viewport; fails the test when it cannot start.
+  std::unique_ptr<zolfx::RenderSession> StartSession(int width, int height);
+  void Set(zolfx::RenderSession& s, const std::string& name, const std::string& value);
+  void Set(zolfx::RenderSession& s, const std::string& name, float value);
+};
+
+// A plain picture of one colour (straight alpha).
+zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+
+}  // namespace zoltest

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zolfx {
+
+// Each command returns the process exit code.
+int RunInfo(int argc, char** argv);
+int RunRender(int argc, char** argv);
+
+}  // namespace zolfx
