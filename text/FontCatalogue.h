@@ -1,5 +1,6 @@
 #pragma once
-// The process-wide, ordered list of fonts every `Font` parameter offers.
+// The process-wide, ordered list of fonts every `Font` parameter offers: the built-in pixel font,
+// the eight embedded faces, then the installed faces sorted by name.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,10 +19,17 @@ struct FontEntry {
 
 using FontCatalogue = std::vector<FontEntry>;
 
-// Built on first use (one-time initialisation), read-only afterwards.
+constexpr size_t kMaxCatalogueEntries = 700;
+constexpr const char* kPixelFontName = "Built-in Pixel";
+
+// Built on first use (one-time initialisation) from defaultFontRoots(), read-only afterwards.
 const FontCatalogue& fontCatalogue();
 
 // The display names in catalogue order: the labels of a `Font` option.
 std::vector<std::string> fontCatalogueNames();
+
+// A catalogue with the installed faces found below the given folders: distinct names only, in
+// byte order, at most kMaxCatalogueEntries entries in all.
+FontCatalogue buildFontCatalogue(const std::vector<std::string>& roots);
 
 }  // namespace text
