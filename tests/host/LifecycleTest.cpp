@@ -1,0 +1,55 @@
+// Instance lifecycle through plugMain: failed initialisation, repeated release.
+#include <dirent.h>
+
+#include "FXBase.h"
+#include "GLTest.h"
+#include "Probe.h"
+
+namespace {
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+class LifecycleTest : public zoltest::GLTest {};
+
+TEST_F(LifecycleTest, ShaderThatDoesNotCompileFailsInstantiation) {
+  // Without a main function the wrapper calls an undeclared fxMainZol.
+  zoltest::SetProbeShader("vec4 shade() { return vec4(1.0); }\n");
+  const int threadsBefore = ThreadCount();
+  FFGLViewportStruct vp{0, 0, 64, 64};
+  const FFMixed r = zoltest::ProbePlugin().CallPtr(FF_INSTANTIATE_GL, &vp);
+  EXPECT_EQ(r.UIntValue, FF_FAIL);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  unsetenv("ZOL_PROBE_SHADER");
+  // The next instantiation with a good shader works.
+  FFInstanceID ok = zoltest::ProbePlugin().Instantiate(vp);
+  ASSERT_NE(ok, nullptr);
+  zoltest::ProbePlugin().Deinstantiate(ok);
+}
+
+TEST_F(LifecycleTest, FaceInstanceSurvivesRepeatedRelease) {
+  auto session = StartSession(64, 48);
+  session->SetInput(zoltest::SolidImage(64, 48, 200, 100, 50));
+  ASSERT_TRUE(session->RenderFrame(0.0));
+  auto* plugin = static_cast<CFFGLPlugin*>(session->Instance());
+  EXPECT_EQ(plugin->DeInitGL(), FF_SUCCESS);
+  EXPECT_EQ(plugin->DeInitGL(), FF_SUCCESS);
+  // The session's destructor deinstantiates, releasing a third time.
+}
+
+TEST_F(LifecycleTest, ManyInstancesComeAndGo) {
+  for (int i = 0; i < 20; ++i) {
+    auto session = StartSession(32, 32);
+    session->SetInput(zoltest::SolidImage(32, 32, 10, 20, 30));
+    ASSERT_TRUE(session->RenderFrame(i / 60.0));
+  }
+}
+
+}  // namespace
