@@ -1,0 +1,36 @@
+#ifndef FX_PRE
+// Mesh (style 7): grainy black and white with a triangulated wire mesh bulging over
+// every face.
+
+vec4 styleMesh(FacePixel f) {
+  vec2 P = f.P;
+  float g7 = clamp((f.L - 0.5) * 1.2 + 0.5 + f.grain, 0.0, 1.0);
+  vec4 res = vec4(mix(f.rgb, vec3(g7), Tint) * f.s.a, f.s.a);
+
+  for (int i = 0; i < MAXF; ++i) {
+    if (i >= faceCount) break;
+    float fa = faceAlpha(i);
+    if (fa < 0.05) continue;
+    vec2 lo = faceLo(i);
+    vec2 hi = faceHi(i);
+    vec2 fc = (lo + hi) * 0.5;
+    vec2 fh = (hi - lo) * 0.5 * vec2(1.0, 1.15);
+    vec2 fp = (P - fc) / fh;
+    float r = length(fp);
+    if (r > 1.05) continue;
+
+    vec2 q = fp / max(0.35, 1.0 - 0.35 * r * r);
+    vec2 g = 5.0 * q;
+    vec2 gf = fract(g);
+    float dA = min(min(gf.x, 1.0 - gf.x), min(gf.y, 1.0 - gf.y));
+    float dD = abs(gf.x - gf.y) * 0.7071;
+    float d = min(dA, dD) * fh.y / 5.0;
+    float rim = 1.0 - smoothstep(0.9, 1.05, r);
+    float lineCov = (1.0 - smoothstep(0.0, 1.1 * f.px, d)) * rim * fa;
+    vec2 vv = abs(fract(g + 0.5) - 0.5);
+    float vertexCov = (1.0 - smoothstep(0.05, 0.09, length(vv))) * fa * rim;
+    res = over(layerPM(vec3(0.95), max(lineCov, vertexCov)), res);
+  }
+  return res;
+}
+#endif

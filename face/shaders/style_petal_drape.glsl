@@ -1,0 +1,76 @@
+#ifndef FX_PRE
+// Petal Drape (style 9): a dense band of small white blossoms wrapped around the head
+// across the eyes, in three layers of cells, with the odd open five-petal blossom.
+
+// Half-height of the band at x along it, narrowing towards the ends.
+float drapeProfile(float x, float hw, float hh) { return hh * (1.0 - 0.35 * smoothstep(0.4, 1.0, abs(x) / hw)); }
+
+// One blossom cell of layer n, put beneath acc. cid is the cell, q the band coordinate.
+vec4 drapeBlossom(vec4 acc, vec2 q, vec2 cid, int n, float sc, float cs, float hw, float hh, float fid) {
+  float fn = float(n);
+  vec3 h = hash32(cid + 19.0 * fn + fid);
+  vec2 c = (cid + 0.2 + 0.6 * h.xy) * sc;
+  float inBand = 1.0 - smoothstep(0.55, 1.35, length(vec2(c.x / hw, c.y / max(drapeProfile(c.x, hw, hh), 1e-4))));
+  float clump = smoothstep(0.3, 0.7, vnoise(c / (3.0 * cs) + fid));
+  if (h.z > Density * inBand * (0.35 + 0.65 * clump)) return acc;
+
+  float rad = sc * (0.4 + 0.4 * h.x) * (0.75 + 0.5 * inBand);
+  vec2 fq = rot2(-(6.28 * h.y + 0.2 * time * (h.x - 0.5))) * ((q - c) / rad);
+  float r = length(fq);
+  float theta = atan(fq.y, fq.x);
+  float open = fract(13.0 * h.x) >= 0.82 ? 1.0 : 0.0;
+  float pet = 0.5 + 0.5 * cos(5.0 * theta);
+  float edgeR = mix(0.95, 0.72 + 0.28 * pow(pet, 0.6), open);
+  float soft = 0.1 + 0.25 * (1.0 - fn * 0.5);
+  float fl = 1.0 - smoothstep(edgeR - soft, edgeR, r);
+  if (fl <= 0.0) return acc;
+
+  // Shaded as a small sphere lit from above; open blossoms get a cream centre.
+  vec3 nrm = vec3(fq, sqrt(max(1.0 - r * r, 0.0)));
+  float lit = 0.8 + 0.22 * nrm.z + 0.18 * nrm.y;
+  float spec = pow(max(dot(nrm, normalize(vec3(-0.3, 0.6, 0.75))), 0.0), 22.0);
+  float dk = fn * 0.5;
+  vec3 col = vec3(1.0) * clamp(1.12 * lit, 0.0, 1.0) * (0.86 + 0.14 * dk) + 0.4 * dk * spec;
+  col = mix(col, vec3(0.95, 0.9, 0.75), open * (1.0 - smoothstep(0.08, 0.2, r)));
+  acc = over(acc, vec4(clamp(col, 0.0, 1.0), 1.0) * fl);
+  acc.rgb *= 1.0 - 0.14 * (1.0 - smoothstep(0.8, 1.4, r)) * (1.0 - fl);
+  return acc;
+}
+
+vec4 stylePetalDrape(FacePixel f) {
+  vec2 P = f.P;
+  vec4 res = vec4(f.rgb * f.s.a, f.s.a);
+
+  for (int i = 0; i < MAXF; ++i) {
+    if (i >= faceCount) break;
+    float fa = faceAlpha(i);
+    if (fa < 0.05) continue;
+    float fid = faceId(i);
+    float ed;
+    vec2 ax, ay;
+    eyeAxes(i, ed, ax, ay);
+    vec2 ec = (faceEye1(i) + faceEye2(i)) * 0.5 + 0.08 * ed * ay;
+    vec2 lp = vec2(dot(P - ec, ax), dot(P - ec, ay));
+
+    float hw = ed * Drape_Width;
+    float hh = ed * Drape_Height;
+    if (abs(lp.x) > 1.15 * hw || abs(lp.y) > 1.4 * drapeProfile(lp.x, hw, hh)) continue;
+
+    float cs = 0.09 * ed * Bloom_Size;
+    lp.y += lp.x * lp.x / max(hw, 1e-4) * 0.6 + 0.12 * lp.x;  // the band curves and tilts a little
+
+    vec4 acc = vec4(0.0);
+    for (int n = 0; n < 3; ++n) {
+      float sc = cs * (n == 0 ? 1.3 : (n == 1 ? 1.0 : 0.7));
+      vec2 q = lp + vec2(sin(0.8 * time + float(n)) * 0.01 * ed, 0.0);
+      vec2 baseCell = floor(q / sc);
+      for (int k = 0; k < 9; ++k) {
+        vec2 cid = baseCell + vec2(float(k % 3 - 1), float(k / 3 - 1));
+        acc = drapeBlossom(acc, q, cid, n, sc, cs, hw, hh, fid);
+      }
+    }
+    res = over(acc * fa, res);
+  }
+  return res;
+}
+#endif
