@@ -164,8 +164,12 @@ void FXBase::OnGLRelease() {
 }
 
 bool FXBase::EnsureAnalysisTargets(int viewportWidth, int viewportHeight) {
-  const int height = std::max(
-      16, static_cast<int>(std::lround(double(kFieldWidth) * std::max(1, viewportHeight) / std::max(1, viewportWidth))));
+  // Very tall, narrow viewports would ask for a field taller than any texture: it is capped at the
+  // largest texture size, and the field then stretches a little instead of the frame failing.
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const double wanted = double(kFieldWidth) * std::max(1, viewportHeight) / std::max(1, viewportWidth);
+  const int height = std::clamp(static_cast<int>(std::lround(wanted)), 16, std::max(16, static_cast<int>(maxSize)));
   if (kFieldWidth == analysisWidth && height == analysisHeight && maskFieldA.Valid() && maskFieldB.Valid()) return true;
   // The size is remembered only once every target exists, so a failure is retried next frame.
   analysisWidth = analysisHeight = 0;
