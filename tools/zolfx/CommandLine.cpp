@@ -71,3 +71,7 @@ std::string DefaultPluginPath() {
 }
 
 }  // namespace zolfx
+
+namespace zolfx {
+std::string DefaultSamplePath() { return ZOL_SAMPLES_DIR "/astronaut.jpg"; }
+}  // namespace zolfx

@@ -27,5 +27,7 @@ class CommandLine {
 bool ParseSize(const std::string& text, int& width, int& height);
 // The plug-in that sits next to the zolfx executable.
 std::string DefaultPluginPath();
+// The bundled sample photo of the source tree the tool was built from.
+std::string DefaultSamplePath();
 
 }  // namespace zolfx

@@ -13,7 +13,7 @@
 namespace zolfx {
 
 int RunRender(int argc, char** argv) {
-  CommandLine cl(argc, argv, 2, {"in", "out", "set", "size", "frames", "fps", "plugin"}, {});
+  CommandLine cl(argc, argv, 2, {"in", "out", "set", "size", "frames", "fps", "plugin", "tracks"}, {});
   std::string error;
   auto fail = [&](const std::string& message, int code = 1) {
     std::fprintf(stderr, "zolfx render: %s\n", message.c_str());
@@ -31,6 +31,14 @@ int RunRender(int argc, char** argv) {
   int width = input.width, height = input.height;
   if (cl.Has("size") && !ParseSize(cl.Get("size"), width, height)) return fail("--size takes WxH, such as 1280x720", 2);
 
+  if (cl.Has("tracks")) {
+    // The plug-in appends one line per frame to the file named by FX_FACE_TRACKS.
+    const std::string tracks = cl.Get("tracks");
+    std::FILE* f = std::fopen(tracks.c_str(), "wb");
+    if (!f) return fail("cannot write " + tracks);
+    std::fclose(f);
+    setenv("FX_FACE_TRACKS", tracks.c_str(), 1);
+  }
   EglContext context;
   if (!context.Create(error)) return fail("no OpenGL context: " + error);
   PluginClient plugin;

@@ -10,7 +10,9 @@ void Usage() {
                "usage: zolfx <command> [options]\n"
                "  info   [--plugin PATH]                      identity and parameters as the host sees them\n"
                "  render --in IMAGE --out PNG [--set NAME=VALUE]... [--size WxH] [--frames N] [--fps F]\n"
-               "         [--plugin PATH]                      render a picture through the effect\n");
+               "         [--tracks FILE] [--plugin PATH]      render a picture through the effect\n"
+               "  detect IMAGE... [--detection N]             the face detector alone, one JSON line per picture\n"
+               "  gallery [--in IMAGE] [--out PNG] [--width W] every style of the effect in one captioned grid\n");
 }
 }  // namespace
 
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
   const char* command = argv[1];
   if (!std::strcmp(command, "info")) return zolfx::RunInfo(argc, argv);
   if (!std::strcmp(command, "render")) return zolfx::RunRender(argc, argv);
+  if (!std::strcmp(command, "detect")) return zolfx::RunDetect(argc, argv);
+  if (!std::strcmp(command, "gallery")) return zolfx::RunGallery(argc, argv);
   std::fprintf(stderr, "zolfx: unknown command '%s'\n", command);
   Usage();
   return 2;

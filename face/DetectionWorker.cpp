@@ -1,0 +1,140 @@
+#include "DetectionWorker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One detector record: score in percent, box x, y, w, h, then five landmarks (two eyes, nose tip, two mouth
+// corners), all in pixels of the detector's image with y downward.
+using Record = std::array<int16_t, 16>;
+enum : int { kScore = 0, kBoxX, kBoxY, kBoxW, kBoxH, kEye0X, kEye0Y, kEye1X, kEye1Y, kNoseX, kNoseY };
+enum : int { kMouth0X = 11, kMouth0Y, kMouth1X, kMouth1Y };
+
+// The detector wants blue, green, red with the top row first; the captured frame is RGBA bottom row first.
+void ConvertToBgrTopFirst(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& bgr) {
+  bgr.resize(static_cast<size_t>(width) * height * 3);
+  const size_t sourceStride = static_cast<size_t>(width) * 4;
+  uint8_t* out = bgr.data();
+  for (int r = 0; r < height; ++r) {
+    const uint8_t* in = rgba.data() + sourceStride * (height - 1 - r);
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+  }
+}
+
+// Rejects boxes whose landmarks do not sit like a frontal face's: wrong proportions, eyes too close or too far
+// apart, nose not between the eye line and the mouth, eyes at very different heights.
+bool IsPlausibleFace(const Record& r) {
+  const float bw = r[kBoxW] > 0 ? r[kBoxW] : 1.0f;
+  const float bh = r[kBoxH] > 0 ? r[kBoxH] : 1.0f;
+  const bool firstIsLeft = r[kEye0X] <= r[kEye1X];
+  const float leftX = firstIsLeft ? r[kEye0X] : r[kEye1X];
+  const float rightX = firstIsLeft ? r[kEye1X] : r[kEye0X];
+  const float dx = rightX - leftX;
+  const float eyeY = (r[kEye0Y] + r[kEye1Y]) / 2.0f;
+  const float mouthY = (r[kMouth0Y] + r[kMouth1Y]) / 2.0f;
+  const float noseX = r[kNoseX];
+  const float noseY = r[kNoseY];
+  const float margin = 0.18f * bw;
+  const float ratio = bh / bw;
+  if (ratio < 0.7f || ratio > 2.1f) return false;
+  if (dx < 0.18f * bw || dx > 0.82f * bw) return false;
+  if (noseY <= eyeY || mouthY <= noseY) return false;
+  if (mouthY - eyeY < 0.16f * bh) return false;
+  if (noseX < leftX - margin || noseX > rightX + margin) return false;
+  return std::abs(r[kEye0Y] - r[kEye1Y]) <= 0.45f * bh;
+}
+
+DetectedFace ToFrameCoordinates(const Record& r, int width, int height) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  auto fx = [w](float x) { return x / w; };
+  auto fy = [h](float y) { return 1.0f - y / h; };
+  DetectedFace face;
+  face.box = {fx(r[kBoxX]), fy(r[kBoxY] + r[kBoxH]), fx(r[kBoxX] + r[kBoxW]), fy(r[kBoxY])};
+  face.score = r[kScore] / 100.0f;
+  face.eyes = {fx(r[kEye0X]), fy(r[kEye0Y]), fx(r[kEye1X]), fy(r[kEye1Y])};
+  face.noseMouth = {fx(r[kNoseX]), fy(r[kNoseY]), fx((r[kMouth0X] + r[kMouth1X]) / 2.0f),
+                    fy((r[kMouth0Y] + r[kMouth1Y]) / 2.0f)};
+  return face;
+}
+
+// Reads the detector's result (count, then 32-byte records) into `faces`; copies avoid aliasing the byte buffer.
+void CollectFaces(const int* result, int width, int height, bool strict, std::vector<DetectedFace>& faces) {
+  faces.clear();
+  if (result == nullptr || *result <= 0) return;
+  const int count = std::min(*result, DetectionWorker::kMaxRecords);
+  const auto* records = reinterpret_cast<const unsigned char*>(result) + sizeof(int32_t);
+  for (int i = 0; i < count; ++i) {
+    Record record;
+    std::memcpy(record.data(), records + i * sizeof(Record), sizeof(Record));
+    if (strict && !IsPlausibleFace(record)) continue;
+    faces.push_back(ToFrameCoordinates(record, width, height));
+  }
+}
+
+}  // namespace
+
+DetectionWorker::DetectionWorker(DetectionExchange& exchange, const std::atomic<bool>& strictFaces,
+                                 FaceDetectFn detect)
+    : exchange_(exchange), strictFaces_(strictFaces), detect_(detect) {}
+
+DetectionWorker::~DetectionWorker() { Stop(); }
+
+void DetectionWorker::Start() {
+  if (thread_.joinable()) return;
+  {
+    std::lock_guard lock(exchange_.mutex);
+    exchange_.stopRequested = false;
+  }
+  thread_ = std::thread(&DetectionWorker::Run, this);
+}
+
+void DetectionWorker::Stop() {
+  {
+    std::lock_guard lock(exchange_.mutex);
+    exchange_.stopRequested = true;
+  }
+  exchange_.condition.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void DetectionWorker::Run() {
+  std::vector<unsigned char> resultBuffer(kResultBufferBytes, 0);
+  std::vector<uint8_t> frame;
+  std::vector<uint8_t> bgr;
+  std::vector<DetectedFace> faces;
+  faces.reserve(kMaxRecords);
+  for (;;) {
+    int width = 0;
+    int height = 0;
+    {
+      std::unique_lock lock(exchange_.mutex);
+      exchange_.condition.wait(lock, [this] { return exchange_.framePending || exchange_.stopRequested; });
+      if (exchange_.stopRequested) return;
+      frame.assign(exchange_.pendingFrame.begin(), exchange_.pendingFrame.end());
+      width = exchange_.pendingWidth;
+      height = exchange_.pendingHeight;
+    }
+    faces.clear();
+    // A frame whose bytes do not match its size cannot be converted; it publishes an empty result.
+    if (width > 0 && height > 0 && frame.size() >= static_cast<size_t>(width) * height * 4) {
+      ConvertToBgrTopFirst(frame, width, height, bgr);
+      const int* result = detect_(resultBuffer.data(), bgr.data(), width, height, width * 3);
+      CollectFaces(result, width, height, strictFaces_.load(std::memory_order_relaxed), faces);
+    }
+    {
+      std::lock_guard lock(exchange_.mutex);
+      exchange_.publishedFaces.swap(faces);
+      ++exchange_.resultGeneration;
+      exchange_.framePending = false;
+    }
+  }
+}
