@@ -82,11 +82,12 @@ void CollectFaces(const int* result, int width, int height, bool strict, std::ve
 
 }  // namespace
 
-DetectionWorker::DetectionWorker(DetectionExchange& exchange, const std::atomic<bool>& strictFaces,
-                                 FaceDetectFn detect)
+DetectionWorker::DetectionWorker(DetectionExchange& exchange, const std::atomic<bool>& strictFaces, FaceDetectFn detect)
     : exchange_(exchange), strictFaces_(strictFaces), detect_(detect) {}
 
-DetectionWorker::~DetectionWorker() { Stop(); }
+DetectionWorker::~DetectionWorker() {
+  Stop();
+}
 
 void DetectionWorker::Start() {
   if (thread_.joinable()) return;

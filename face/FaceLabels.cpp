@@ -10,7 +10,9 @@ namespace {
 constexpr double kRefreshSeconds = 0.1;  // numbers change at a readable pace
 constexpr int kPixelFontStandIn = 6;     // the monospaced face of the standard catalogue
 
-int32_t Percent(double value) { return static_cast<int32_t>(std::clamp<long>(std::lround(value), 0, 99)); }
+int32_t Percent(double value) {
+  return static_cast<int32_t>(std::clamp<long>(std::lround(value), 0, 99));
+}
 
 }  // namespace
 

@@ -10,7 +10,9 @@ constexpr float kMinOverlap = 0.15f;
 constexpr float kSmallFaceWidth = 0.04f;
 constexpr size_t kDetectionCapacity = 64;
 
-float Width(const std::array<float, 4>& b) { return b[2] - b[0]; }
+float Width(const std::array<float, 4>& b) {
+  return b[2] - b[0];
+}
 
 float IntersectionOverUnion(const std::array<float, 4>& a, const std::array<float, 4>& b) {
   const float ox = std::max(0.0f, std::min(a[2], b[2]) - std::max(a[0], b[0]));

@@ -12,7 +12,9 @@ void Put(FaceUniforms::Vec4Array& array, int j, float a, float b, float c, float
   entry[3] = d;
 }
 
-void Put(FaceUniforms::Vec4Array& array, int j, const std::array<float, 4>& v) { Put(array, j, v[0], v[1], v[2], v[3]); }
+void Put(FaceUniforms::Vec4Array& array, int j, const std::array<float, 4>& v) {
+  Put(array, j, v[0], v[1], v[2], v[3]);
+}
 
 }  // namespace
 

@@ -137,8 +137,7 @@ const PlausibilityCase kPlausibilityCases[] = {
     {"nose just inside left", Record(90, {50, 20, 100, 150}, {80, 70, 120, 70, 63, 85, 90, 100, 110, 100}), true},
     {"nose far right", Record(90, {50, 20, 100, 150}, {80, 70, 120, 70, 139, 85, 90, 100, 110, 100}), false},
     {"eyes tilted", Record(90, {50, 20, 100, 150}, {80, 20, 120, 90, 100, 85, 90, 110, 110, 110}), false},
-    {"eyes slanted within limit", Record(90, {50, 20, 100, 150}, {80, 30, 120, 90, 100, 85, 90, 110, 110, 110}),
-     true},
+    {"eyes slanted within limit", Record(90, {50, 20, 100, 150}, {80, 30, 120, 90, 100, 85, 90, 110, 110, 110}), true},
 };
 
 TEST_F(DetectionWorkerTest, StrictModeRejectsImplausibleFacesWhicheverEyeComesFirst) {

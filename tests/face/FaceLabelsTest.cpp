@@ -31,8 +31,8 @@ TEST_F(FaceLabelsTest, CodeTextIsTheIdCodeAndTheScore) {
     const char* text;
   };
   // 40503 + 7919 = 48422 = 0xBD26; id 0x10000 wraps to the same code as id 0.
-  const Case cases[] = {{1, 0.873f, "BD26 87"}, {1, 1.0f, "BD26 99"},       {2, 0.05f, "5B5D 05"},
-                        {0, 0.5f, "1EEF 50"},   {65536, 0.5f, "1EEF 50"},   {3, 0.999f, "F994 99"}};
+  const Case cases[] = {{1, 0.873f, "BD26 87"}, {1, 1.0f, "BD26 99"},     {2, 0.05f, "5B5D 05"},
+                        {0, 0.5f, "1EEF 50"},   {65536, 0.5f, "1EEF 50"}, {3, 0.999f, "F994 99"}};
   for (const Case& c : cases) {
     TrackedFace t = FaceAt(c.id, 0.5f, 0.5f, c.score);
     EXPECT_EQ(Label(t, LabelMode::kIdScore), c.text) << c.id << " " << c.score;
@@ -44,8 +44,11 @@ TEST_F(FaceLabelsTest, PositionTextIsTheCentreInPercentFromTheTopLeft) {
     float cx, cy;
     const char* text;
   };
-  const Case cases[] = {{0.5f, 0.6f, "X:50 Y:40"}, {1.0f, 0.0f, "X:99 Y:99"}, {0.0f, 1.0f, "X:00 Y:00"},
-                        {0.254f, 0.126f, "X:25 Y:87"}, {1.3f, -0.2f, "X:99 Y:99"}};
+  const Case cases[] = {{0.5f, 0.6f, "X:50 Y:40"},
+                        {1.0f, 0.0f, "X:99 Y:99"},
+                        {0.0f, 1.0f, "X:00 Y:00"},
+                        {0.254f, 0.126f, "X:25 Y:87"},
+                        {1.3f, -0.2f, "X:99 Y:99"}};
   for (const Case& c : cases) {
     TrackedFace t = FaceAt(1, c.cx, c.cy);
     EXPECT_EQ(Label(t, LabelMode::kXY), c.text) << c.cx << "," << c.cy;
@@ -116,10 +119,10 @@ TEST_F(FaceLabelsTest, ModesCombineNameCodeAndPosition) {
     const char* text;
   };
   const Case cases[] = {
-      {"", LabelMode::kIdScore, "BD26 87"},        {"", LabelMode::kNames, "BD26 87"},
-      {"", LabelMode::kNamesScore, "BD26 87 87"},  {"", LabelMode::kNamesXY, "BD26 87 X:50 Y:40"},
-      {"Ada", LabelMode::kIdScore, "BD26 87"},     {"Ada", LabelMode::kNames, "Ada"},
-      {"Ada", LabelMode::kNamesScore, "Ada 87"},   {"Ada", LabelMode::kNamesXY, "Ada X:50 Y:40"},
+      {"", LabelMode::kIdScore, "BD26 87"},       {"", LabelMode::kNames, "BD26 87"},
+      {"", LabelMode::kNamesScore, "BD26 87 87"}, {"", LabelMode::kNamesXY, "BD26 87 X:50 Y:40"},
+      {"Ada", LabelMode::kIdScore, "BD26 87"},    {"Ada", LabelMode::kNames, "Ada"},
+      {"Ada", LabelMode::kNamesScore, "Ada 87"},  {"Ada", LabelMode::kNamesXY, "Ada X:50 Y:40"},
       {"Ada", LabelMode::kXY, "X:50 Y:40"},
   };
   for (const Case& c : cases) {
@@ -137,10 +140,15 @@ TEST(LabelAtlasFont, BuiltInDigitsSufficeOnlyForTheDefaults) {
   };
   const Case cases[] = {
       {0, 0, 0, 9, std::nullopt},  // built-in pixel font, ID + Score, Surveillance
-      {0, 0, 9, 9, std::nullopt},  {-3, 0, 0, 9, std::nullopt},  // clamped to the pixel font
-      {0, 0, 10, 9, 6},            // Face Card always uses the atlas, with the monospaced face
-      {0, 1, 0, 9, 6},             {0, 4, 3, 9, 6},  {0, 0, 10, 4, 3},  // a short catalogue: its last entry
-      {2, 0, 0, 9, 2},             {20, 0, 0, 9, 8}, {1, 3, 10, 9, 1},
+      {0, 0, 9, 9, std::nullopt},
+      {-3, 0, 0, 9, std::nullopt},  // clamped to the pixel font
+      {0, 0, 10, 9, 6},             // Face Card always uses the atlas, with the monospaced face
+      {0, 1, 0, 9, 6},
+      {0, 4, 3, 9, 6},
+      {0, 0, 10, 4, 3},  // a short catalogue: its last entry
+      {2, 0, 0, 9, 2},
+      {20, 0, 0, 9, 8},
+      {1, 3, 10, 9, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LabelAtlasFont(c.font, c.mode, c.style, c.catalogueSize), c.entry)

@@ -76,8 +76,8 @@ TEST_F(FaceTrackerTest, SmallFacesGetALowerThresholdOnlyInStrictMode) {
     bool starts;
   };
   const Case cases[] = {
-      {0.03f, 0.35f, true, 0.45f, true},   {0.03f, 0.35f, false, 0.45f, false}, {0.03f, 0.29f, true, 0.45f, false},
-      {0.05f, 0.35f, true, 0.45f, false},  {0.05f, 0.45f, false, 0.45f, true}, {0.03f, 0.34f, true, 0.6f, false},
+      {0.03f, 0.35f, true, 0.45f, true},  {0.03f, 0.35f, false, 0.45f, false}, {0.03f, 0.29f, true, 0.45f, false},
+      {0.05f, 0.35f, true, 0.45f, false}, {0.05f, 0.45f, false, 0.45f, true},  {0.03f, 0.34f, true, 0.6f, false},
       {0.03f, 0.36f, true, 0.6f, true},
   };
   for (const Case& c : cases) {

@@ -102,7 +102,8 @@ TEST_F(CardLayoutTest, EqualNeighboursArePushedApartSymmetricallyAndEaseIn) {
 
 TEST_F(CardLayoutTest, FullSpacingLeavesTheGapBetweenCards) {
   settings.spacing = 1.0f;
-  const std::vector<TrackedFace> pair = {Track(1, {0.40f, 0.45f, 0.50f, 0.55f}), Track(2, {0.48f, 0.40f, 0.60f, 0.52f})};
+  const std::vector<TrackedFace> pair = {Track(1, {0.40f, 0.45f, 0.50f, 0.55f}),
+                                         Track(2, {0.48f, 0.40f, 0.60f, 0.52f})};
   for (int frame = 0; frame < 80; ++frame) Frame(pair);
   // Card widths from the unpadded face: max(0.8 x height, width) x 2.15.
   const float cw0 = 0.1f * 2.15f;

@@ -13,11 +13,11 @@ using DetectorRecord = std::array<int16_t, 16>;
 
 struct DetectorScript {
   std::vector<DetectorRecord> records;
-  int count = 0;             // written as the face count; may differ from records.size()
-  bool returnNull = false;   // the detector cannot run
-  bool holdInside = false;   // block inside the call until Release()
+  int count = 0;            // written as the face count; may differ from records.size()
+  bool returnNull = false;  // the detector cannot run
+  bool holdInside = false;  // block inside the call until Release()
   int calls = 0;
-  bool inside = false;       // a call is blocked now
+  bool inside = false;         // a call is blocked now
   std::vector<uint8_t> image;  // the last image passed in
   int width = 0, height = 0, step = 0;
 };
