@@ -1,0 +1,17 @@
+#pragma once
+// Fuzz entry points for the parsers that read untrusted bytes: font name tables, font file headers
+// and UTF-8 text. Each returns false when an invariant of its parser's result is broken; crashes
+// and sanitizer reports are found by the tools around them.
+#include <cstddef>
+#include <cstdint>
+
+namespace textfuzz {
+
+bool FuzzFaceName(const uint8_t* data, size_t size);
+bool FuzzFontFileFaces(const uint8_t* data, size_t size);
+bool FuzzDecodeUtf8(const uint8_t* data, size_t size);
+
+// The first byte chooses the parser, the rest is its input; one libFuzzer target drives all three.
+bool FuzzTextInput(const uint8_t* data, size_t size);
+
+}  // namespace textfuzz

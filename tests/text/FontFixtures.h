@@ -1,0 +1,67 @@
+#pragma once
+// Minimal sfnt font files built in memory for the catalogue tests: a table directory whose only
+// meaningful table is 'name', and collections of such faces.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace texttest {
+
+struct NameString {
+  uint16_t platform;
+  uint16_t encoding;
+  uint16_t language;
+  uint16_t nameId;
+  std::u16string text;  // written as UTF-16BE for platforms 0 and 3, one byte per unit otherwise
+};
+
+// Windows, Unicode BMP, US English.
+NameString WindowsName(uint16_t nameId, const std::u16string& text, uint16_t language = 0x0409);
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes NameTable(const std::vector<NameString>& names);
+
+// One face whose table directory starts at faceOffset within its file: a 'glyf' placeholder and the
+// name table. Table offsets are absolute, so the face can be placed inside a collection.
+Bytes Face(const Bytes& nameTable, uint32_t faceOffset = 0);
+Bytes FaceNamed(const std::u16string& family, const std::u16string& style = u"Regular", uint32_t faceOffset = 0);
+
+// A 'ttcf' collection holding the faces named by each family, all with style "Regular".
+Bytes Collection(const std::vector<std::u16string>& families);
+
+void PutU16(Bytes& out, size_t at, uint16_t v);
+void PutU32(Bytes& out, size_t at, uint32_t v);
+
+// A fresh folder under the system temp folder, removed with everything in it at scope end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path; }
+  std::string Str() const { return path.string(); }
+  // Writes bytes to the file relative (creating folders on the way) and returns its full path.
+  std::string Write(const std::string& relative, const Bytes& bytes) const;
+
+ private:
+  std::filesystem::path path;
+};
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name;
+  bool hadValue = false;
+  std::string previous;
+};
+
+}  // namespace texttest

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EmbeddedFonts.h"
+#include "FontCatalogue.h"
+#include "FontFixtures.h"
+#include "LoadedFont.h"
+
+namespace {
+
+using texttest::Bytes;
+using texttest::TempFolder;
+
+text::FontEntry SystemEntry(const std::string& path, int32_t faceIndex = 0) {
+  text::FontEntry e;
+  e.name = "Installed";
+  e.path = path;
+  e.faceIndex = faceIndex;
+  return e;
+}
+
+Bytes EmbeddedBytes(size_t index) {
+  const auto& e = text::embeddedFonts()[index];
+  return Bytes(e.data, e.data + e.size);
+}
+
+TEST(OpenFont, EveryEmbeddedFaceOpensInPlace) {
+  for (const auto& entry : text::embeddedFonts()) {
+    const text::LoadedFont* font = text::openFont(entry);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->ok) << entry.name;
+    EXPECT_TRUE(font->bytes.empty()) << entry.name;
+    EXPECT_EQ(font->info.data, entry.data) << entry.name;
+    EXPECT_NE(stbtt_FindGlyphIndex(&font->info, 'A'), 0) << entry.name;
+  }
+}
+
+TEST(OpenFont, EmbeddedFacesAreKeyedByName) {
+  const auto& fallback = text::embeddedFonts()[3];
+  text::FontEntry sameName = fallback;
+  EXPECT_EQ(text::openFont(sameName), text::openFont(text::fontCatalogue()[4]));
+}
+
+TEST(OpenFont, ReadsAnInstalledFileOnceAndKeepsIt) {
+  TempFolder folder;
+  const std::string path = folder.Write("copy.ttf", EmbeddedBytes(0));
+  const text::LoadedFont* font = text::openFont(SystemEntry(path));
+  ASSERT_TRUE(font->ok);
+  EXPECT_EQ(font->bytes.size(), text::embeddedFonts()[0].size);
+  std::filesystem::remove(path);
+  EXPECT_EQ(text::openFont(SystemEntry(path)), font);
+  EXPECT_TRUE(font->ok);
+}
+
+TEST(OpenFont, FailuresAreRememberedAndNeverRetried) {
+  TempFolder folder;
+  const std::string path = (folder.Path() / "later.ttf").string();
+  const text::LoadedFont* missing = text::openFont(SystemEntry(path));
+  EXPECT_FALSE(missing->ok);
+  folder.Write("later.ttf", EmbeddedBytes(1));
+  EXPECT_EQ(text::openFont(SystemEntry(path)), missing);
+  EXPECT_FALSE(text::openFont(SystemEntry(path))->ok);
+}
+
+TEST(OpenFont, RejectsBadFilesAndFaceIndices) {
+  TempFolder folder;
+  const std::string single = folder.Write("single.ttf", EmbeddedBytes(2));
+  EXPECT_TRUE(text::openFont(SystemEntry(single, 0))->ok);
+  EXPECT_FALSE(text::openFont(SystemEntry(single, 1))->ok);
+  EXPECT_NE(text::openFont(SystemEntry(single, 0)), text::openFont(SystemEntry(single, 1)));
+  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("empty.ttf", {})))->ok);
+  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("tiny.ttf", {0, 1, 0, 0})))->ok);
+  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("text.ttf", Bytes(100, 'x'))))->ok);
+  // A face with a name table only: no cmap, head, hhea, hmtx.
+  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("names-only.ttf", texttest::FaceNamed(u"N"))))->ok);
+}
+
+TEST(OpenFont, OpensTheFacesOfACollectionByIndex) {
+  // Two real faces behind a 'ttcf' header; stb_truetype takes table offsets relative to the file,
+  // so each face's directory is rewritten for its new position.
+  TempFolder folder;
+  Bytes collection(20, 0);
+  std::copy_n("ttcf", 4, collection.begin());
+  texttest::PutU32(collection, 4, 0x00010000);
+  texttest::PutU32(collection, 8, 2);
+  for (size_t face : {size_t{2}, size_t{4}}) {
+    Bytes font = EmbeddedBytes(face);
+    const auto base = static_cast<uint32_t>(collection.size());
+    const uint16_t tables = static_cast<uint16_t>((font[4] << 8) | font[5]);
+    for (size_t t = 0; t < tables; ++t) {
+      const size_t at = 12 + 16 * t + 8;
+      const uint32_t offset = (uint32_t{font[at]} << 24) | (font[at + 1] << 16) | (font[at + 2] << 8) | font[at + 3];
+      texttest::PutU32(font, at, offset + base);
+    }
+    texttest::PutU32(collection, face == 2 ? 12 : 16, base);
+    collection.insert(collection.end(), font.begin(), font.end());
+  }
+  const std::string path = folder.Write("pair.ttc", collection);
+  const text::LoadedFont* first = text::openFont(SystemEntry(path, 0));
+  const text::LoadedFont* second = text::openFont(SystemEntry(path, 1));
+  ASSERT_TRUE(first->ok);
+  ASSERT_TRUE(second->ok);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->info.fontstart, second->info.fontstart);
+  EXPECT_FALSE(text::openFont(SystemEntry(path, 2))->ok);
+}
+
+}  // namespace
