@@ -1,10 +1,26 @@
 #include "Face.h"
 
 #include "Embedded.h"
+#include "FontCatalogue.h"
+#include "ParamReader.h"
 
 ZOL_EMBEDDED(zol_glsl_face);
 
-Face::Face() {
+namespace {
+
+FaceDetectFn& CurrentDetector() {
+  static FaceDetectFn detector = facedetect_cnn;
+  return detector;
+}
+
+constexpr int kLabelUnit = 7;
+constexpr int kLabelAtlasWidth = 1024, kLabelRowHeight = 48;
+
+}  // namespace
+
+void Face::UseDetector(FaceDetectFn detector) { CurrentDetector() = detector ? detector : facedetect_cnn; }
+
+Face::Face() : worker(exchange, strictFaces, CurrentDetector()) {
   addFaceParams();
   addBrandParams("", "", false, 1, 0);
   // The Eye Clone table: one texel per clone (40 columns) and face (24 rows).
@@ -12,4 +28,106 @@ Face::Face() {
   AssembleEffectShader(reinterpret_cast<const char*>(zol_glsl_face), true, 4, kFullFrameEffect);
 }
 
-Face::~Face() = default;
+Face::~Face() { worker.Stop(); }
+
+FFUInt32 Face::OnGLReady() {
+  if (FXBase::OnGLReady() != FF_SUCCESS || !capture.Initialise()) return FF_FAIL;
+  worker.Start();
+  trackLog.Open();
+  return FF_SUCCESS;
+}
+
+void Face::OnGLRelease() {
+  worker.Stop();
+  capture.Release();
+  labelAtlas.release();
+  FXBase::OnGLRelease();
+}
+
+FFUInt32 Face::OnRenderFrame(ProcessOpenGLStruct* frame) {
+  if (frame && frame->numInputTextures >= 1 && frame->inputTextures && frame->inputTextures[0]) {
+    capture.startCapture(*frame->inputTextures[0], static_cast<int>(viewport.width),
+                         static_cast<int>(viewport.height), host::ReadOption(*this, "Detection", 1), exchange, quad);
+    TrackFaces();
+  }
+  return FXBase::OnRenderFrame(frame);
+}
+
+void Face::TrackFaces() {
+  TrackerSettings settings;
+  settings.strictFaces = host::ReadBool(*this, "Strict_Faces", true);
+  settings.minConfidence = host::ReadFloat(*this, "Min_Confidence", 0.45f);
+  settings.maxBoxSize = host::ReadFloat(*this, "Max_Box_Size", 0.6f);
+  settings.smooth = host::ReadFloat(*this, "Smooth", 0.6f);
+  tracker.Step(settings, exchange, strictFaces);
+}
+
+void Face::UploadArray(const char* name, const float* values, int components) {
+  const GLint location = mainProgram.Location(name);
+  if (location < 0) return;
+  if (components == 4)
+    glUniform4fv(location, FaceUniforms::kMaxFaces, values);
+  else
+    glUniform2fv(location, FaceUniforms::kMaxFaces, values);
+}
+
+void Face::OnEffectUniforms() {
+  const float boxPad = host::ReadFloat(*this, "Box_Pad", 0.25f);
+  packed.Pack(tracker.tracks(), boxPad);
+  UploadArray("faceBox", packed.faceBox.data(), 4);
+  UploadArray("faceInfo", packed.faceInfo.data(), 4);
+  UploadArray("faceEyes", packed.faceEyes.data(), 4);
+  UploadArray("faceNM", packed.faceNM.data(), 4);
+  UpdateLabels();
+  mainProgram.SetInt("faceCount", packed.faceCount);
+
+  CardSettings cardSettings;
+  cardSettings.style = host::ReadOption(*this, "Style", 9);
+  cardSettings.spacing = host::ReadFloat(*this, "Card_Spacing", 1.0f);
+  cardSettings.size = host::ReadFloat(*this, "Card_Size", 1.0f);
+  cardSettings.aspect = host::ReadFloat(*this, "Card_Aspect", 0.72f);
+  cardSettings.boxPad = boxPad;
+  cardSettings.viewportWidth = static_cast<int>(viewport.width);
+  cardSettings.viewportHeight = static_cast<int>(viewport.height);
+  cards.Update(packed, tracker.tracks(), cardSettings);
+  UploadArray("cardOff", cards.cardOff().data(), 2);
+  trackLog.Write(frame, packed);
+}
+
+void Face::UpdateLabels() {
+  const int mode = host::ReadOption(*this, "Label_Mode", 0);
+  auto& tracks = tracker.tracks();
+  for (int j = 0; j < packed.faceCount; ++j) labels.LabelFace(j, tracks[j], mode);
+  labels.UpdateNames(host::ReadText(*this, "Names"));
+
+  labelUV.fill(0.0f);
+  const auto& catalogue = text::fontCatalogue();
+  const auto font = LabelAtlasFont(host::ReadOption(*this, "Font", 0), mode, host::ReadOption(*this, "Style", 9),
+                                   catalogue.size());
+  if (font) {
+    labelAtlas.ensure(kLabelAtlasWidth, kLabelRowHeight, FaceUniforms::kMaxFaces);
+    const float atlasHeight = float(kLabelRowHeight * FaceUniforms::kMaxFaces);
+    for (int j = 0; j < packed.faceCount; ++j) {
+      const float w = labelAtlas.setRow(j, catalogue[*font], labels.rowText(j));
+      labelUV[j * 4 + 0] = 0.0f;
+      labelUV[j * 4 + 1] = float(kLabelRowHeight * j) / atlasHeight;
+      labelUV[j * 4 + 2] = std::max(w, 8.0f) / float(kLabelAtlasWidth);
+      labelUV[j * 4 + 3] = float(kLabelRowHeight * j + kLabelRowHeight) / atlasHeight;
+    }
+    glActiveTexture(GL_TEXTURE0 + kLabelUnit);
+    glBindTexture(GL_TEXTURE_2D, labelAtlas.texture);
+    mainProgram.SetInt("labelTex", kLabelUnit);
+    glActiveTexture(GL_TEXTURE1);
+  }
+  UploadArray("labelUV", labelUV.data(), 4);
+  mainProgram.SetFloat("fontLabels", font ? 1.0f : 0.0f);
+}
+
+void Face::OnEffectDrawn() {
+  glActiveTexture(GL_TEXTURE0 + kLabelUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+}
+
+// This effect puts its brand logo beside its labels and has no brand text lines of its own.
+void Face::OnBrandLines(std::vector<std::string>&) {}
