@@ -1,0 +1,31 @@
+#pragma once
+// Pictures for the detector tests: the samples, variants made from them, and the detector run on
+// them with its result buffer decoded.
+#include <cstdint>
+#include <vector>
+
+#include "Image.h"
+
+namespace zoltest {
+
+struct FaceRecord {
+  int score, x, y, w, h;
+  int rightEyeX, rightEyeY, leftEyeX, leftEyeY, noseX, noseY, mouth1X, mouth1Y, mouth2X, mouth2Y;
+  int unused;
+};
+
+zolfx::Image Mirrored(const zolfx::Image& image);
+zolfx::Image Darkened(const zolfx::Image& image, float factor);
+zolfx::Image Narrowed(const zolfx::Image& image, int width);
+// Two pictures next to each other on black, top-aligned.
+zolfx::Image SideBySide(const zolfx::Image& left, const zolfx::Image& right);
+// `patch` copied into `canvas` with its top-left corner at x, y.
+void Paste(zolfx::Image& canvas, const zolfx::Image& patch, int x, int y);
+
+// Blue, green, red bytes, top row first, rows packed.
+std::vector<uint8_t> ToBgr(const zolfx::Image& image);
+
+// Runs facedetect_cnn and decodes the records.
+std::vector<FaceRecord> Detect(const zolfx::Image& image);
+
+}  // namespace zoltest
