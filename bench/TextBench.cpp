@@ -43,8 +43,12 @@ void SetRowChanged(benchmark::State& state, const text::FontEntry& entry) {
   atlas.release();
 }
 
-void BM_SetRowTrueType(benchmark::State& state) { SetRowChanged(state, text::embeddedFonts()[0]); }
-void BM_SetRowPixelFont(benchmark::State& state) { SetRowChanged(state, text::fontCatalogue()[0]); }
+void BM_SetRowTrueType(benchmark::State& state) {
+  SetRowChanged(state, text::embeddedFonts()[0]);
+}
+void BM_SetRowPixelFont(benchmark::State& state) {
+  SetRowChanged(state, text::fontCatalogue()[0]);
+}
 
 void BM_SetRowUnchanged(benchmark::State& state) {
   if (!EnsureContext()) {

@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-
+#include "CaseName.h"
 #include "FontFixtures.h"
 #include "FontNameTable.h"
 
 namespace {
 
-// A test name from a case description: letters and digits kept, everything else an underscore.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info, const char* text) {
-  std::string name = std::to_string(info.index) + "_";
-  for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
+using texttest::CaseName;
 
 using texttest::NameString;
 using texttest::NameTable;

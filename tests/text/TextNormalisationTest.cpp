@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "CaseName.h"
 #include "PixelGlyphs.h"
 #include "Utf8.h"
 
 namespace {
 
-// A test name from a case description: letters and digits kept, everything else an underscore.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info, const char* text) {
-  std::string name = std::to_string(info.index) + "_";
-  for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
+using texttest::CaseName;
 
 using CodePoints = std::vector<uint32_t>;
 
