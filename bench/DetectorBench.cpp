@@ -1,0 +1,160 @@
+// Face detector timings per capture size (one thread and OpenCV's default thread count), page
+// faults per detection in steady state, and accuracy on the sample photos and small faces.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "DetectorPictures.h"
+#include "FaceDetectCnn.h"
+#include "FaceDetector.h"
+#include "Image.h"
+
+namespace {
+
+zolfx::Image Sample(const std::string& name) {
+  zolfx::Image image;
+  std::string error;
+  if (!zolfx::LoadImage(std::string(ZOL_SOURCE_DIR) + "/samples/" + name, image, error)) {
+    std::fprintf(stderr, "detector_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return image;
+}
+
+// The two portraits side by side, fitted to the frame's height and centred on grey.
+zolfx::Image PortraitFrame(int width, int height) {
+  const zolfx::Image pair = zoltest::SideBySide(Sample("astronaut.jpg"), Sample("grace_hopper.jpg"));
+  int w = pair.width * height / pair.height, h = height;
+  if (w > width) w = width, h = pair.height * width / pair.width;
+  zolfx::Image frame;
+  frame.width = width;
+  frame.height = height;
+  frame.rgba.assign(static_cast<size_t>(width) * height * 4, 128);
+  zoltest::Paste(frame, zolfx::Resize(pair, w, h), (width - w) / 2, (height - h) / 2);
+  return frame;
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Arguments: width, height, threads (0: OpenCV's default).
+void BM_Detect(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  cv::setNumThreads(state.range(2) == 0 ? -1 : static_cast<int>(state.range(2)));
+  const std::vector<uint8_t> bgr = zoltest::ToBgr(PortraitFrame(width, height));
+  std::vector<unsigned char> result(kFaceDetectResultBytes);
+  auto detect = [&] {
+    return *facedetect_cnn(result.data(), const_cast<uint8_t*>(bgr.data()), width, height, width * 3);
+  };
+  for (int i = 0; i < 3; ++i) detect();  // network, pyramid and pools in place
+  const long faultsBefore = MinorFaults();
+  int faces = 0;
+  for (auto _ : state) faces = detect();
+  state.counters["faults/call"] = double(MinorFaults() - faultsBefore) / double(state.iterations());
+  state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCount(width, height);
+  state.counters["faces"] = faces;
+  state.counters["threads"] = cv::getNumThreads();
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 0})
+    for (auto [w, h] : {std::pair{320, 180}, {320, 240}, {640, 360}, {1280, 720}}) b->Args({w, h, threads});
+  b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_Detect)->Apply(Sizes);
+
+// The photos of the detector tests: how many of their faces are found and how many extra faces
+// appear.
+void BM_PhotoAccuracy(benchmark::State& state) {
+  using zoltest::Darkened, zoltest::Mirrored, zoltest::Narrowed, zoltest::SideBySide;
+  const zolfx::Image astronaut = Sample("astronaut.jpg"), grace = Sample("grace_hopper.jpg");
+  const zolfx::Image coffee = Sample("coffee.jpg"), cat = Sample("chelsea.jpg");
+  const std::vector<std::pair<zolfx::Image, int>> cases = {{astronaut, 1},
+                                                           {grace, 1},
+                                                           {Narrowed(astronaut, 160), 1},
+                                                           {Narrowed(grace, 160), 1},
+                                                           {Mirrored(astronaut), 1},
+                                                           {Mirrored(grace), 1},
+                                                           {Darkened(astronaut, 0.25f), 1},
+                                                           {Darkened(grace, 0.25f), 1},
+                                                           {SideBySide(astronaut, grace), 2},
+                                                           {coffee, 0},
+                                                           {cat, 0},
+                                                           {Mirrored(cat), 0},
+                                                           {Narrowed(cat, 160), 0},
+                                                           {SideBySide(coffee, cat), 0}};
+  int found = 0, expected = 0, extra = 0;
+  for (auto _ : state) {
+    found = expected = extra = 0;
+    for (const auto& [image, faces] : cases) {
+      const int got = static_cast<int>(zoltest::Detect(image).size());
+      found += std::min(got, faces);
+      extra += std::max(0, got - faces);
+      expected += faces;
+    }
+  }
+  state.counters["found"] = found;
+  state.counters["expected"] = expected;
+  state.counters["false"] = extra;
+}
+BENCHMARK(BM_PhotoAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Small faces: copies of Grace Hopper's face, range(2) pixels wide, spread over a frame of
+// range(0) x range(1) with a face's width between them; counts the copies found and any extra faces.
+void BM_SmallFaces(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const int faceWidth = static_cast<int>(state.range(2));
+  cv::setNumThreads(1);
+  const zolfx::Image grace = Sample("grace_hopper.jpg");
+  zolfx::Image portrait;  // 200x200 around the face, which is 147 pixels wide in it
+  portrait.width = portrait.height = 200;
+  portrait.rgba.resize(200 * 200 * 4);
+  for (int y = 0; y < 200; ++y) std::memcpy(portrait.Pixel(0, y), grace.Pixel(100, 80 + y), 200 * 4);
+  const int side = 200 * faceWidth / 147, pitch = 2 * side;
+  const zolfx::Image face = zolfx::Resize(portrait, side, side);
+  zolfx::Image frame;
+  frame.width = width;
+  frame.height = height;
+  frame.rgba.assign(static_cast<size_t>(width) * height * 4, 110);
+  std::vector<cv::Rect> placed;
+  for (int y = 5; y + side <= height; y += pitch)
+    for (int x = 5 + (y / pitch % 2) * side; x + side <= width; x += pitch) {
+      zoltest::Paste(frame, face, x, y);
+      placed.emplace_back(x, y, side, side);
+    }
+  std::vector<zoltest::FaceRecord> faces;
+  for (auto _ : state) faces = zoltest::Detect(frame);
+  std::vector<int> hits(placed.size());
+  int extra = 0;
+  for (const auto& f : faces) {
+    const cv::Point centre(f.x + f.w / 2, f.y + f.h / 2);
+    bool matched = false;
+    for (size_t i = 0; i < placed.size() && !matched; ++i)
+      if (placed[i].contains(centre)) matched = ++hits[i] == 1;
+    extra += !matched;
+  }
+  state.counters["placed"] = static_cast<double>(placed.size());
+  state.counters["found"] = static_cast<double>(std::count_if(hits.begin(), hits.end(), [](int h) { return h > 0; }));
+  state.counters["false"] = extra;
+}
+BENCHMARK(BM_SmallFaces)
+    ->ArgsProduct({{320}, {240}, {16, 20, 24, 32}})
+    ->ArgsProduct({{640}, {360}, {16, 20, 24, 32}})
+    ->ArgsProduct({{1280}, {720}, {16, 20, 24, 32}})
+    ->ArgNames({"w", "h", "face"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
