@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "EmbeddedFonts.h"
 #include "FontCatalogue.h"
@@ -61,6 +62,20 @@ TEST(OpenFont, FailuresAreRememberedAndNeverRetried) {
   folder.Write("later.ttf", EmbeddedBytes(1));
   EXPECT_EQ(text::openFont(SystemEntry(path)), missing);
   EXPECT_FALSE(text::openFont(SystemEntry(path))->ok);
+}
+
+TEST(OpenFont, ConcurrentFirstRequestsShareOneRecord) {
+  TempFolder folder;
+  const std::string path = folder.Write("shared.ttf", EmbeddedBytes(6));
+  std::vector<const text::LoadedFont*> seen(4, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&, i] { seen[i] = text::openFont(SystemEntry(path)); });
+  }
+  for (auto& t : threads) t.join();
+  ASSERT_NE(seen[0], nullptr);
+  EXPECT_TRUE(seen[0]->ok);
+  for (const auto* font : seen) EXPECT_EQ(font, seen[0]);
 }
 
 TEST(OpenFont, RejectsBadFilesAndFaceIndices) {

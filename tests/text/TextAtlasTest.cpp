@@ -143,6 +143,16 @@ TEST_F(TextAtlasTest, EmptyTextAndUnopenableFontsClearTheBand) {
   EXPECT_TRUE(AllEqual(ReadRow(1), 9));
 }
 
+// Bebas Neue has no U+1EC7; the row still shows it, drawn from the fallback face.
+TEST_F(TextAtlasTest, CharactersMissingFromTheFaceComeFromTheFallback) {
+  atlas.ensure(256, 48, 2);
+  const text::FontEntry& bebas = text::embeddedFonts()[2];
+  EXPECT_GT(atlas.setRow(0, bebas, "\xe1\xbb\x87"), 0.0f);
+  EXPECT_GT(atlas.setRow(1, bebas, " "), 0.0f);
+  EXPECT_FALSE(AllEqual(ReadRow(0), 0));
+  EXPECT_TRUE(AllEqual(ReadRow(1), 0));
+}
+
 TEST_F(TextAtlasTest, LineWiderThanTheAtlasIsShrunkToExactlyItsWidth) {
   atlas.ensure(128, 48, 2);
   EXPECT_EQ(atlas.setRow(0, Anton(), "A very long label that cannot fit"), 128.0f);
