@@ -1,0 +1,218 @@
+// Frame times at 1280 x 720 on this machine: a bare one-pass copy, the framework with a
+// pass-through effect, and the face effect per style with 1, 8 and 24 scripted faces; plus the
+// render thread's frame time while the detector is artificially slow.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "EglContext.h"
+#include "Embedded.h"
+#include "Face.h"
+#include "FullScreenQuad.h"
+#include "GLProgram.h"
+#include "PluginRegistration.h"
+#include "RenderSession.h"
+
+ZOL_EMBEDDED(zol_glsl_internal_vertex);
+ZOL_EMBEDDED(zol_glsl_blit);
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+zolfx::EglContext& Context() {
+  static zolfx::EglContext context;
+  static bool made = [] {
+    std::string error;
+    return context.Create(error);
+  }();
+  (void)made;
+  return context;
+}
+
+const zolfx::PluginClient& Face() {
+  static zolfx::PluginClient client = [] {
+    zolfx::PluginClient c;
+    c.Attach(&plugMain);
+    return c;
+  }();
+  return client;
+}
+
+zolfx::Image Picture() {
+  zolfx::Image img;
+  img.width = kWidth;
+  img.height = kHeight;
+  img.rgba.resize(size_t(kWidth) * kHeight * 4);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = img.Pixel(x, y);
+      p[0] = uint8_t(x * 255 / kWidth);
+      p[1] = uint8_t(y * 255 / kHeight);
+      p[2] = 128;
+      p[3] = 255;
+    }
+  return img;
+}
+
+// Detections laid out in a grid, `faces` of them; `delayMs` makes every detection that slow.
+std::atomic<int> g_faces{1};
+std::atomic<int> g_delayMs{0};
+
+int* GridDetector(unsigned char* result, unsigned char*, int width, int height, int) {
+  if (g_delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(g_delayMs.load()));
+  const int n = g_faces, columns = n <= 1 ? 1 : (n <= 8 ? 4 : 6), rows = (n + columns - 1) / columns;
+  std::memcpy(result, &n, 4);
+  for (int i = 0; i < n; ++i) {
+    const int cw = width / columns, ch = height / rows, w = cw / 2, h = ch * 2 / 3;
+    const int x = (i % columns) * cw + cw / 4, y = (i / columns) * ch + ch / 6;
+    const int16_t r[16] = {95,
+                           int16_t(x),
+                           int16_t(y),
+                           int16_t(w),
+                           int16_t(h),
+                           int16_t(x + w * 3 / 10),
+                           int16_t(y + h * 4 / 10),
+                           int16_t(x + w * 7 / 10),
+                           int16_t(y + h * 4 / 10),
+                           int16_t(x + w / 2),
+                           int16_t(y + h * 6 / 10),
+                           int16_t(x + w * 35 / 100),
+                           int16_t(y + h * 8 / 10),
+                           int16_t(x + w * 65 / 100),
+                           int16_t(y + h * 8 / 10),
+                           0};
+    std::memcpy(result + 4 + 32 * i, r, sizeof r);
+  }
+  return reinterpret_cast<int*>(result);
+}
+
+double ThreadCpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void BM_BareCopy(benchmark::State& state) {
+  Context();
+  ffglex::GLProgram copy;
+  copy.Compile(std::string(ZOL_TEXT(zol_glsl_internal_vertex)), std::string(ZOL_TEXT(zol_glsl_blit)), "copy");
+  ffglex::FullScreenQuad quad;
+  quad.Initialise();
+  GLuint tex[2], fbo;
+  glGenTextures(2, tex);
+  const zolfx::Image picture = Picture();
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, tex[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex[1], 0);
+  glViewport(0, 0, kWidth, kHeight);
+  glUseProgram(copy.Name());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex[0]);
+  copy.SetInt("src", 0);
+  for (auto _ : state) {
+    quad.Draw();
+    glFinish();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(2, tex);
+  quad.Release();
+  copy.Free();
+}
+BENCHMARK(BM_BareCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Frame time of a started session; `cpu` reports the render thread's own CPU time per frame.
+void RunFrames(benchmark::State& state, zolfx::RenderSession& s) {
+  double t = 0;
+  for (int i = 0; i < 30; ++i) s.RenderFrame(t += 1.0 / 60);  // tracks fade in, targets exist
+  glFinish();
+  double cpu = 0;
+  for (auto _ : state) {
+    const double c0 = ThreadCpuMs();
+    s.RenderFrame(t += 1.0 / 60);
+    cpu += ThreadCpuMs() - c0;
+    glFinish();
+  }
+  state.counters["render_thread_cpu_ms"] = benchmark::Counter(cpu / double(state.iterations()));
+}
+
+void BM_FrameworkPassThrough(benchmark::State& state) {
+  Context();
+  zolfx::PluginClient probe;
+  std::string error;
+  if (!probe.Load(ZOL_PROBE_PATH, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  zolfx::RenderSession s(probe, kWidth, kHeight);
+  if (!s.Start(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Render_Scale", 1.0f, error);
+  s.SetInput(Picture());
+  RunFrames(state, s);
+}
+BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FaceStyle(benchmark::State& state) {
+  Context();
+  ::Face::UseDetector(&GridDetector);
+  g_faces = static_cast<int>(state.range(1));
+  g_delayMs = 0;
+  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  std::string error;
+  if (!s.Start(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Style", static_cast<float>(state.range(0)), error);
+  s.SetParameter("Detection", 3.0f, error);
+  s.SetParameter("Render_Scale", 1.0f, error);
+  s.SetInput(Picture());
+  RunFrames(state, s);
+  state.SetLabel(Face().FindParameter("Style")->options[state.range(0)] + ", " + std::to_string(state.range(1)) +
+                 " faces");
+}
+BENCHMARK(BM_FaceStyle)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 8, 24}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
+
+// The render thread must not wait for the detector: frame times with a 100 ms detector match
+// those with an instant one.
+void BM_SlowDetector(benchmark::State& state) {
+  Context();
+  ::Face::UseDetector(&GridDetector);
+  g_faces = 24;
+  g_delayMs = static_cast<int>(state.range(0));
+  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  std::string error;
+  if (!s.Start(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Style", 0.0f, error);
+  s.SetParameter("Render_Scale", 1.0f, error);
+  s.SetInput(Picture());
+  RunFrames(state, s);
+  g_delayMs = 0;
+}
+BENCHMARK(BM_SlowDetector)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
