@@ -1,0 +1,323 @@
+// The framework's common shader library and main wrapper, seen through real pixels: probe effects
+// (tests/fx/probes) evaluate the helpers inside the assembled main pass and the host read-back is
+// compared with values worked out here.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GLTest.h"
+#include "Pixels.h"
+#include "Probe.h"
+
+namespace {
+
+// ---- float32 imitations of the GLSL hashes (same operation order as the shader) ----
+
+float Fract(float x) {
+  return x - std::floor(x);
+}
+
+float Hash11(float p) {
+  p = Fract(p * 0.1031f);
+  p *= p + 33.33f;
+  p *= p + p;
+  return Fract(p);
+}
+
+struct Q3 {
+  float x, y, z;
+};
+
+// q += dot(q, q.<swizzle> + 33.33) for the two swizzles the hashes use.
+Q3 AddDot(Q3 q, const Q3& s) {
+  const float d = q.x * (s.x + 33.33f) + q.y * (s.y + 33.33f) + q.z * (s.z + 33.33f);
+  return {q.x + d, q.y + d, q.z + d};
+}
+
+Q3 Seed(float x, float y, float kx, float ky, float kz) {
+  return {Fract(x * kx), Fract(y * ky), Fract(x * kz)};
+}
+
+std::vector<float> Hash21(float x, float y) {
+  Q3 q = Seed(x, y, 0.1031f, 0.1031f, 0.1031f);
+  q = AddDot(q, {q.y, q.z, q.x});
+  return {Fract((q.x + q.y) * q.z)};
+}
+
+std::vector<float> Hash22(float x, float y) {
+  Q3 q = Seed(x, y, 0.1031f, 0.1030f, 0.0973f);
+  q = AddDot(q, {q.y, q.z, q.x});
+  return {Fract((q.x + q.y) * q.z), Fract((q.x + q.z) * q.y)};
+}
+
+std::vector<float> Hash32(float x, float y) {
+  Q3 q = Seed(x, y, 0.1031f, 0.1030f, 0.0973f);
+  q = AddDot(q, {q.y, q.x, q.z});
+  return {Fract((q.x + q.y) * q.z), Fract((q.x + q.z) * q.y), Fract((q.y + q.z) * q.x)};
+}
+
+float Mix(float a, float b, float t) {
+  return a + (b - a) * t;
+}
+
+float ValueNoise(float x, float y) {
+  const float ix = std::floor(x), iy = std::floor(y);
+  const float fx = x - ix, fy = y - iy;
+  const float ux = fx * fx * (3.0f - 2.0f * fx), uy = fy * fy * (3.0f - 2.0f * fy);
+  const float a = Hash21(ix, iy)[0], b = Hash21(ix + 1.0f, iy)[0];
+  const float c = Hash21(ix, iy + 1.0f)[0], d = Hash21(ix + 1.0f, iy + 1.0f)[0];
+  return Mix(Mix(a, b, ux), Mix(c, d, ux), uy);
+}
+
+float Smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// Distance on the unit circle: fract() results near 1 and near 0 are neighbours.
+float WrappedDistance(float a, float b) {
+  const float d = std::fabs(a - b);
+  return std::min(d, 1.0f - d);
+}
+
+// The host's read-back: premultiplied, bottom row first, so (x, y) are the shader's pixel indices.
+struct HostPicture {
+  std::vector<uint8_t> px;
+  int width = 0;
+  int Byte(int x, int y, int c) const { return px[(static_cast<size_t>(y) * width + x) * 4 + c]; }
+  float At(int x, int y, int c) const { return Byte(x, y, c) / 255.0f; }
+};
+
+int ToByte(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+class CommonLibraryTest : public zoltest::GLTest {
+ protected:
+  void TearDown() override { unsetenv("ZOL_PROBE_SHADER"); }
+
+  // A probe instance running tests/fx/probes/<probe>, drawing straight into the host framebuffer.
+  std::unique_ptr<zolfx::RenderSession> StartProbe(const std::string& probe, int w, int h) {
+    setenv("ZOL_PROBE_SHADER", zoltest::SourcePath("tests/fx/probes/" + probe).c_str(), 1);
+    auto s = std::make_unique<zolfx::RenderSession>(zoltest::ProbePlugin(), w, h);
+    std::string error;
+    EXPECT_TRUE(s->Start(error)) << error;
+    Set(*s, "Render_Scale", std::string("Full"));
+    return s;
+  }
+
+  HostPicture Render(zolfx::RenderSession& s, const zolfx::Image& input, double seconds = 0.0) {
+    s.SetInput(input);
+    EXPECT_TRUE(s.RenderFrame(seconds));
+    return {s.ReadHostPixels(), s.Width()};
+  }
+};
+
+// ---- Hashes and noise ----
+
+TEST_F(CommonLibraryTest, HashesAndValueNoiseMatchFloat32Reference) {
+  // Bands of 8 rows in probes/hashes.glsl; arguments a = px * 0.25 - (8, 1).
+  struct Band {
+    const char* name;
+    std::function<std::vector<float>(float, float)> reference;
+  };
+  const Band bands[] = {
+      {"hash11", [](float x, float y) { return std::vector<float>{Hash11(x + 16.0f * y)}; }},
+      {"hash21", Hash21},
+      {"hash22", Hash22},
+      {"hash32", Hash32},
+      {"vnoise", [](float x, float y) { return std::vector<float>{ValueNoise(x * 1.5f, y * 1.5f)}; }},
+  };
+  const int w = 32, h = 40;
+  auto s = StartProbe("hashes.glsl", w, h);
+  const HostPicture out = Render(*s, zoltest::SolidImage(w, h, 0, 0, 0));
+  // Three steps of 8 bits cover the output rounding plus the last bits a fused multiply-add
+  // may change inside the chaotic hash arithmetic; a wrong constant or swizzle is far off.
+  const float tolerance = 3.0f / 255.0f;
+  for (int b = 0; b < 5; ++b) {
+    SCOPED_TRACE(bands[b].name);
+    int mismatches = 0;
+    float lo = 1.0f, hi = 0.0f;
+    for (int y = b * 8; y < b * 8 + 8; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::vector<float> expected = bands[b].reference(x * 0.25f - 8.0f, y * 0.25f - 1.0f);
+        for (size_t c = 0; c < expected.size(); ++c) {
+          lo = std::min(lo, expected[c]);
+          hi = std::max(hi, expected[c]);
+          if (WrappedDistance(out.At(x, y, static_cast<int>(c)), expected[c]) > tolerance && ++mismatches <= 3)
+            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << out.At(x, y, c) << " vs "
+                          << expected[c];
+        }
+      }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(hi - lo, 0.5f);  // the band really varies, so agreement is not a coincidence
+  }
+}
+
+TEST_F(CommonLibraryTest, SimplexAndFractalNoiseStayInRangeAndVarySmoothly) {
+  // probes/noise.glsl: r = 0.5 + 0.5 snoise at steps of 0.04, g = fbm3 and b = fbm2 at steps of 0.02.
+  const int w = 128, h = 128;
+  auto s = StartProbe("noise.glsl", w, h);
+  const HostPicture out = Render(*s, zoltest::SolidImage(w, h, 0, 0, 0));
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    int lo = 255, hi = 0, jump = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int v = out.Byte(x, y, c);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        if (x > 0) jump = std::max(jump, std::abs(v - out.Byte(x - 1, y, c)));
+        if (y > 0) jump = std::max(jump, std::abs(v - out.Byte(x, y - 1, c)));
+      }
+    EXPECT_GT(lo, 0);        // never clipped below: the documented range holds
+    EXPECT_LT(hi, 255);      // nor above
+    EXPECT_GT(hi - lo, 60);  // a real pattern, not a constant
+    EXPECT_LT(jump, 40);     // continuous at this sampling step
+  }
+}
+
+// ---- Colour helpers ----
+
+TEST_F(CommonLibraryTest, ColourHelpersGiveTheirDocumentedValues) {
+  // One case per column of probes/colour_helpers.glsl, as premultiplied rgba.
+  struct Case {
+    const char* what;
+    std::array<float, 4> expected;
+  };
+  const Case cases[] = {
+      {"safePM NaN", {0, 0, 0, 0}},
+      {"safePM infinite alpha", {0, 0, 0, 0}},
+      {"safePM -infinity", {0, 0, 0, 0}},
+      {"safePM rgb above alpha", {0.5f, 0.2f, 0.5f, 0.5f}},
+      {"safePM out of range", {1.0f, 0.0f, 0.4f, 1.0f}},
+      {"grad4 below 0: first stop", {1, 0, 0, 1}},
+      {"grad4 1/6: half way a-b", {0.5f, 0.5f, 0, 1}},
+      {"grad4 1/2: half way b-c", {0, 0.5f, 0.5f, 1}},
+      {"grad4 5/6: half way c-d", {0.5f, 0.5f, 1, 1}},
+      {"grad4 above 1: last stop", {1, 1, 1, 1}},
+      {"hex 0xFF8000", {1, 128 / 255.0f, 0, 1}},
+      {"hex 0x123456", {0x12 / 255.0f, 0x34 / 255.0f, 0x56 / 255.0f, 1}},
+      {"outPM clamps colour and scales", {0.5f, 0.25f, 0, 0.5f}},
+      {"over", {0.6f, 0.5f, 0.4f, 1}},
+      {"hudOver", {1.0f / 3.0f, 1.0f / 3.0f, 0, 0.75f}},
+  };
+  const int w = static_cast<int>(std::size(cases));
+  auto s = StartProbe("colour_helpers.glsl", w, 2);
+  const HostPicture out = Render(*s, zoltest::SolidImage(w, 2, 0, 0, 0));
+  for (int x = 0; x < w; ++x) {
+    SCOPED_TRACE(cases[x].what);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.Byte(x, 0, c), ToByte(cases[x].expected[c]), 1) << "channel " << c;
+    EXPECT_NEAR(out.Byte(x, 1, 0), ToByte(cases[x].expected[3]), 1) << "alpha";
+  }
+}
+
+// ---- The person mask ----
+
+TEST_F(CommonLibraryTest, MaskAtFollowsScopeAndMaskSource) {
+  // Input columns: grey levels around the key at full alpha, then white at alpha 0 and light
+  // grey at half alpha.
+  const int grey[8] = {0, 100, 122, 128, 133, 200, 255, 200};
+  const int alpha[8] = {255, 255, 255, 255, 255, 255, 0, 128};
+  zolfx::Image input = zoltest::SolidImage(8, 2, 0, 0, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = input.Pixel(x, y);
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(grey[x]);
+      p[3] = static_cast<uint8_t>(alpha[x]);
+    }
+  auto lumaKey = [&](int x) { return alpha[x] ? Smoothstep(0.46f, 0.54f, grey[x] / 255.0f) : 0.0f; };
+  auto alphaKey = [&](int x) { return alpha[x] / 255.0f; };
+  auto everywhere = [](int) { return 1.0f; };
+  struct Case {
+    const char* scope;
+    const char* source;
+    std::function<float(int)> expected;
+  };
+  const Case cases[] = {
+      {"Full Frame", "Alpha (ZolAlpha)", everywhere},
+      {"Full Frame", "Luma Key", everywhere},
+      {"Person", "Alpha (ZolAlpha)", alphaKey},
+      {"Person", "Luma Key", lumaKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scope) + " / " + c.source);
+    auto s = StartProbe("mask.glsl", 8, 2);
+    Set(*s, "Scope", std::string(c.scope));
+    Set(*s, "Mask_Source", std::string(c.source));
+    Set(*s, "Luma_Key", 0.5f);
+    Set(*s, "Edge_Smooth", 0.0f);
+    const HostPicture out = Render(*s, input);
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(out.Byte(x, 0, 0), ToByte(c.expected(x)), 2) << "column " << x;
+  }
+}
+
+// ---- The main wrapper ----
+
+TEST_F(CommonLibraryTest, WithoutInertiaTheEffectReadsTheUndisplacedCoordinate) {
+  // A moving picture would displace the coordinate if inertia acted; at Inertia 0 it must not,
+  // and on a still picture it must not at any strength.
+  const zolfx::Image a = zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), 96, 96);
+  const zolfx::Image b = zolfx::Resize(zoltest::LoadSample("grace_hopper.jpg"), 96, 96);
+  struct Case {
+    float inertia;
+    bool moving;
+  };
+  for (const Case& c : {Case{0.0f, true}, Case{1.0f, false}, Case{2.0f, false}}) {
+    SCOPED_TRACE("Inertia " + std::to_string(c.inertia) + (c.moving ? " moving" : " still"));
+    auto s = StartProbe("undisplaced.glsl", 96, 96);
+    Set(*s, "Inertia", c.inertia);
+    for (int frame = 0; frame < 6; ++frame) {
+      const zolfx::Image& input = (c.moving && frame % 2) ? b : a;
+      const HostPicture out = Render(*s, input, frame / 30.0);
+      EXPECT_EQ(out.px, zolfx::ToHostPixels(input)) << "frame " << frame;
+    }
+  }
+}
+
+TEST_F(CommonLibraryTest, Studio3DRelightsOnlyAboveItsThreshold) {
+  const zolfx::Image input = zolfx::Resize(zoltest::LoadSample("coffee.jpg"), 96, 64);
+  const std::vector<uint8_t> untouched = zolfx::ToHostPixels(input);
+  struct Case {
+    float studio;
+    bool changes;
+  };
+  for (const Case& c : {Case{0.0f, false}, Case{0.001f, false}, Case{0.8f, true}}) {
+    SCOPED_TRACE("Studio_3D " + std::to_string(c.studio));
+    auto s = StartProbe("passthrough.glsl", 96, 64);
+    Set(*s, "Studio_3D", c.studio);
+    const HostPicture out = Render(*s, input);
+    if (!c.changes) {
+      EXPECT_EQ(out.px, untouched);
+      continue;
+    }
+    int changed = 0, invalid = 0;
+    for (size_t i = 0; i < out.px.size(); i += 4) {
+      int worst = 0;
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max(worst, std::abs(out.px[i + k] - untouched[i + k]));
+        if (out.px[i + k] > out.px[i + 3]) ++invalid;
+      }
+      if (worst > 6) ++changed;
+    }
+    EXPECT_GT(changed, static_cast<int>(out.px.size() / 4 / 2));  // relit across the picture
+    EXPECT_EQ(invalid, 0);                                        // still valid premultiplied colour
+  }
+}
+
+// ---- Brand section ----
+
+TEST_F(CommonLibraryTest, BrandFunctionsDrawNothingWithoutBrandUniforms) {
+  // probes/brand_silent.glsl adds every brand function's result to brandScreen(input); any ink or
+  // logo colour would lift the output above the input.
+  const zolfx::Image input = zoltest::SolidImage(80, 45, 60, 90, 120);
+  auto s = StartProbe("brand_silent.glsl", 80, 45);
+  const HostPicture out = Render(*s, input);
+  EXPECT_EQ(out.px, zolfx::ToHostPixels(input));
+}
+
+}  // namespace
