@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export LIBGL_ALWAYS_SOFTWARE = 1
 
-.PHONY: all deps build demo test check-sanitize clean
+.PHONY: all deps build demo test bench check-sanitize clean
 
 all: build
 
@@ -17,11 +17,17 @@ build: deps
 
 demo: build
 	@mkdir -p out
-	$(BUILD)/zolfx render --in samples/astronaut.jpg --out out/demo.png
-	@echo "wrote out/demo.png"
+	$(BUILD)/zolfx gallery --in samples/astronaut.jpg --out out/gallery.png
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Benchmarks print tables; run them on a quiet machine.
+bench: build
+	$(BUILD)/bench/frame_bench
+	$(BUILD)/bench/detector_bench
+	$(BUILD)/bench/face_pipeline_bench
+	$(BUILD)/bench/text_bench
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of the tests.
 check-sanitize: deps
