@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <string>
@@ -115,11 +114,7 @@ void BM_SmallFaces(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const int faceWidth = static_cast<int>(state.range(2));
   cv::setNumThreads(1);
-  const zolfx::Image grace = Sample("grace_hopper.jpg");
-  zolfx::Image portrait;  // 200x200 around the face, which is 147 pixels wide in it
-  portrait.width = portrait.height = 200;
-  portrait.rgba.resize(200 * 200 * 4);
-  for (int y = 0; y < 200; ++y) std::memcpy(portrait.Pixel(0, y), grace.Pixel(100, 80 + y), 200 * 4);
+  const zolfx::Image portrait = zoltest::GraceFace(Sample("grace_hopper.jpg"));
   const int side = 200 * faceWidth / 147, pitch = 2 * side;
   const zolfx::Image face = zolfx::Resize(portrait, side, side);
   zolfx::Image frame;

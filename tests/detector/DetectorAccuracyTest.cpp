@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -122,11 +121,7 @@ TEST(DetectorMirror, MirroredPictureGivesTheMirroredResult) {
 // Small faces (a crop of Grace Hopper's portrait shrunk to face widths of 18 to 48 pixels) in a
 // 640x360 frame, one of them across the seam between two tiles: each is found once.
 TEST(DetectorSmallFaces, FindsSmallFacesAcrossTheFrame) {
-  const zolfx::Image grace = LoadSample("grace_hopper.jpg");
-  zolfx::Image portrait;  // 200x200 around the face, which is 147 pixels wide in it
-  portrait.width = portrait.height = 200;
-  portrait.rgba.resize(200 * 200 * 4);
-  for (int y = 0; y < 200; ++y) std::memcpy(portrait.Pixel(0, y), grace.Pixel(100, 80 + y), 200 * 4);
+  const zolfx::Image portrait = GraceFace(LoadSample("grace_hopper.jpg"));
   zolfx::Image frame = SolidImage(640, 360, 120, 110, 100);
   struct Placed {
     int faceWidth, x, y;

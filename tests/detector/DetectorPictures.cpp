@@ -30,6 +30,20 @@ void Paste(zolfx::Image& canvas, const zolfx::Image& patch, int x, int y) {
     std::memcpy(canvas.Pixel(x, y + row), patch.Pixel(0, row), static_cast<size_t>(patch.width) * 4);
 }
 
+zolfx::Image Crop(const zolfx::Image& image, int x, int y, int width, int height) {
+  zolfx::Image out;
+  out.width = width;
+  out.height = height;
+  out.rgba.resize(static_cast<size_t>(width) * height * 4);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(out.Pixel(0, row), image.Pixel(x, y + row), static_cast<size_t>(width) * 4);
+  return out;
+}
+
+zolfx::Image GraceFace(const zolfx::Image& graceHopperSample) {
+  return Crop(graceHopperSample, 100, 80, 200, 200);
+}
+
 zolfx::Image SideBySide(const zolfx::Image& left, const zolfx::Image& right) {
   zolfx::Image out;
   out.width = left.width + right.width;

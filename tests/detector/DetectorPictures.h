@@ -19,6 +19,10 @@ zolfx::Image Darkened(const zolfx::Image& image, float factor);
 zolfx::Image Narrowed(const zolfx::Image& image, int width);
 // Two pictures next to each other on black, top-aligned.
 zolfx::Image SideBySide(const zolfx::Image& left, const zolfx::Image& right);
+// The width x height part of `image` whose top-left corner is at x, y.
+zolfx::Image Crop(const zolfx::Image& image, int x, int y, int width, int height);
+// Grace Hopper's portrait cut to 200x200 around her face, which is 147 pixels wide in it.
+zolfx::Image GraceFace(const zolfx::Image& graceHopperSample);
 // `patch` copied into `canvas` with its top-left corner at x, y.
 void Paste(zolfx::Image& canvas, const zolfx::Image& patch, int x, int y);
 
