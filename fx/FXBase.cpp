@@ -178,6 +178,10 @@ bool FXBase::EnsureAnalysisTargets(int viewportWidth, int viewportHeight) {
   if (!maskFieldA.Create(kFieldWidth, height, GL_RGBA16F) || !maskFieldB.Create(kFieldWidth, height, GL_RGBA16F) ||
       !maskHistory.Create(kFieldWidth, height, GL_RGBA16F))
     return false;
+  // The mask passes overwrite these every frame; clearing keeps first reads defined.
+  maskFieldA.Clear();
+  maskFieldB.Clear();
+  maskHistory.Clear();
   maskHistoryWarm = 2;
   if (frameworkMotion) {
     if (!motionField.Create(kFieldWidth, height, GL_RGBA16F)) return false;

@@ -127,6 +127,29 @@ TEST_F(DetectionCaptureTest, DetectionsBecomeTracksInTheRunningEffect) {
   EXPECT_GT(tracks[0].alpha, 0.5f);
 }
 
+TEST_F(DetectionCaptureTest, LabelAtlasOnlyWhenAFontIsNeeded) {
+  auto s = StartSession(160, 120);
+  s->SetInput(zoltest::SolidImage(160, 120, 200, 180, 160));
+  Set(*s, "Style", std::string("Surveillance"));
+  double t = 0;
+  RunUntilDetected(*s, 2, t);
+  ASSERT_FALSE(Effect(*s).Tracks().empty());
+  EXPECT_EQ(Effect(*s).LabelAtlas().texture, 0u);  // the built-in digits suffice
+  Set(*s, "Style", std::string("Face Card"));
+  ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
+  const auto& atlas = Effect(*s).LabelAtlas();
+  ASSERT_NE(atlas.texture, 0u);
+  EXPECT_EQ(atlas.width, 1024);
+  EXPECT_EQ(atlas.rowHeight, 48);
+  EXPECT_EQ(atlas.rowKey[0], "Share Tech Mono (Zol)\x1f" "BD26 90");
+  Set(*s, "Names", std::string("Ada, Bob | Cy"));
+  Set(*s, "Label_Mode", std::string("Names"));
+  ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));  // names take effect from the next frame
+  ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
+  EXPECT_EQ(atlas.rowKey[0], "Share Tech Mono (Zol)\x1f" "Ada");
+  EXPECT_GT(atlas.rowWidth[0], 8.0f);
+}
+
 TEST_F(DetectionCaptureTest, StartStopCyclesLeaveNoThread) {
   const int before = ThreadCount();
   for (int i = 0; i < 200; ++i) {
