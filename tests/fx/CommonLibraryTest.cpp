@@ -216,6 +216,34 @@ TEST_F(CommonLibraryTest, ColourHelpersGiveTheirDocumentedValues) {
   }
 }
 
+TEST_F(CommonLibraryTest, SafeMathsIsTotalAtTheEdgesOfItsDomain) {
+  // One case per column of probes/safe_maths.glsl, written with the plain built-in names.
+  struct Case {
+    const char* what;
+    std::array<float, 3> expected;
+  };
+  const float logOfFloor = 69.0776f / 100.0f;  // -log(1e-30) / 100
+  const Case cases[] = {
+      {"pow of a negative base, pow(0, 0), sqrt of a negative", {0, 1, 0}},
+      {"log, log2 and vec3 log of 0 or less", {logOfFloor, 99.6578f / 200.0f, logOfFloor}},
+      {"atan(0, 0), atan(1, 0), atan(1)", {0.25f, 0.5f, 0.25f}},
+      {"normalize of a zero vec3", {0, 0, 1}},
+      {"normalize of zero vec2 and vec4", {0, 0, 0}},
+      {"normalize of (3, 0, 4)", {0.6f, 0, 0.8f}},
+      {"smoothstep with equal edges is a step", {0, 1, 1}},
+      {"smoothstep with float edges over vec3", {0, 0.5f, 1}},
+      {"smoothstep with vec3 edges, one pair equal, one reversed", {0.5f, 1, 0.5f}},
+      {"reversed edges; vec2 overload", {0.84375f, 0.15625f, 1}},
+  };
+  const int w = static_cast<int>(std::size(cases));
+  auto s = StartProbe("safe_maths.glsl", w, 1);
+  const HostPicture out = Render(*s, zoltest::SolidImage(w, 1, 0, 0, 0));
+  for (int x = 0; x < w; ++x) {
+    SCOPED_TRACE(cases[x].what);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.Byte(x, 0, c), ToByte(cases[x].expected[c]), 1) << "channel " << c;
+  }
+}
+
 // ---- The person mask ----
 
 TEST_F(CommonLibraryTest, MaskAtFollowsScopeAndMaskSource) {
