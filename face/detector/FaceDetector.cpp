@@ -19,7 +19,7 @@ const std::vector<FaceCandidate>& FaceDetector::Detect(const cv::Mat& bgr) {
   float toFrame = 1.0f;
   for (size_t k = 0;; ++k) {
     const cv::Mat& level = k == 0 ? bgr : pyramid[k - 1];
-    if (std::max(level.cols, level.rows) <= settings.tiles.maxUntiledSide) break;
+    if (!NeedsTiles(level.cols, level.rows, settings.tiles)) break;
     DetectInLevel(level, toFrame);
     if (pyramid.size() <= k) pyramid.resize(k + 1);
     // `level` may point into `pyramid`, which the resize above can move: index again.
@@ -34,7 +34,7 @@ const std::vector<FaceCandidate>& FaceDetector::Detect(const cv::Mat& bgr) {
 int FaceDetector::PassCount(int width, int height) const {
   int passes = 1;
   std::vector<cv::Rect> plan;
-  for (; std::max(width, height) > settings.tiles.maxUntiledSide; width /= 2, height /= 2) {
+  for (; NeedsTiles(width, height, settings.tiles); width /= 2, height /= 2) {
     PlanTiles(width, height, settings.tiles, plan);
     passes += static_cast<int>(plan.size());
   }

@@ -20,9 +20,13 @@ struct Axis {
 
 }  // namespace
 
+bool NeedsTiles(int width, int height, const TileSettings& settings) {
+  return int64_t(width) * height > settings.maxUntiledPixels || std::max(width, height) > settings.maxUntiledSide;
+}
+
 void PlanTiles(int width, int height, const TileSettings& settings, std::vector<cv::Rect>& tiles) {
   tiles.clear();
-  if (std::max(width, height) <= settings.maxUntiledSide) return;
+  if (!NeedsTiles(width, height, settings)) return;
   const Axis across(width, settings.size, settings.overlap), down(height, settings.size, settings.overlap);
   for (int row = 0; row < down.count; ++row)
     for (int column = 0; column < across.count; ++column)

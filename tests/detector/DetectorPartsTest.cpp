@@ -2,6 +2,8 @@
 // to frame coordinates.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "DetectionMapping.h"
 #include "FaceCandidate.h"
 #include "TilePlan.h"
@@ -40,15 +42,22 @@ TEST_P(Tiling, CoversTheLevelWithOverlap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Tiling,
-                         ::testing::Values(TileCase{321, 200}, TileCase{400, 266}, TileCase{640, 360},
+                         ::testing::Values(TileCase{330, 250}, TileCase{400, 266}, TileCase{640, 360},
                                            TileCase{1280, 720}, TileCase{1000, 300}, TileCase{300, 1000}));
 
+// The smallest capture sizes (76800 pixels in 4:3 or 16:9) cost one whole-frame pass; larger
+// levels and long strips are tiled.
 TEST(Tiling, SmallLevelsAreLeftToTheWholeFramePass) {
+  const TileSettings settings;
   std::vector<cv::Rect> tiles{{0, 0, 1, 1}};
-  PlanTiles(320, 240, TileSettings{}, tiles);
-  EXPECT_TRUE(tiles.empty());
-  PlanTiles(320, 320, TileSettings{}, tiles);
-  EXPECT_TRUE(tiles.empty());
+  for (auto [w, h] : {std::pair{320, 240}, {368, 207}, {256, 256}, {160, 187}}) {
+    PlanTiles(w, h, settings, tiles);
+    EXPECT_TRUE(tiles.empty()) << w << "x" << h;
+  }
+  for (auto [w, h] : {std::pair{384, 384}, {400, 266}, {520, 100}, {100, 520}}) {
+    PlanTiles(w, h, settings, tiles);
+    EXPECT_FALSE(tiles.empty()) << w << "x" << h;
+  }
 }
 
 FaceCandidate Box(float score, float x0, float y0, float x1, float y1) {
