@@ -39,10 +39,17 @@ zolfx::Image PortraitFrame(int width, int height) {
   return frame;
 }
 
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
+// Minor page faults and CPU milliseconds of the whole process (every thread) so far.
+struct Usage {
+  long minorFaults;
+  double cpuMs;
+};
+
+Usage ProcessUsage() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime)};
 }
 
 // Arguments: width, height, threads (0: OpenCV's default).
@@ -55,10 +62,13 @@ void BM_Detect(benchmark::State& state) {
     return *facedetect_cnn(result.data(), const_cast<uint8_t*>(bgr.data()), width, height, width * 3);
   };
   for (int i = 0; i < 3; ++i) detect();  // network, pyramid and pools in place
-  const long faultsBefore = MinorFaults();
+  const Usage before = ProcessUsage();
   int faces = 0;
   for (auto _ : state) faces = detect();
-  state.counters["faults/call"] = double(MinorFaults() - faultsBefore) / double(state.iterations());
+  const Usage after = ProcessUsage();
+  const double calls = static_cast<double>(state.iterations());
+  state.counters["faults/call"] = double(after.minorFaults - before.minorFaults) / calls;
+  state.counters["cpu_ms/call"] = (after.cpuMs - before.cpuMs) / calls;
   state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCount(width, height);
   state.counters["faces"] = faces;
   state.counters["threads"] = cv::getNumThreads();
