@@ -12,7 +12,8 @@ vec4 drapeBlossom(vec4 acc, vec2 q, vec2 cid, int n, float sc, float cs, float h
   vec2 c = (cid + 0.2 + 0.6 * h.xy) * sc;
   float inBand = 1.0 - smoothstep(0.55, 1.35, length(vec2(c.x / hw, c.y / max(drapeProfile(c.x, hw, hh), 1e-4))));
   float clump = smoothstep(0.3, 0.7, vnoise(c / (3.0 * cs) + fid));
-  if (h.z > Density * inBand * (0.35 + 0.65 * clump)) return acc;
+  // At or above the threshold, so that Density 0 also drops the cell whose hash is exactly 0.
+  if (h.z >= Density * inBand * (0.35 + 0.65 * clump)) return acc;
 
   float rad = sc * (0.4 + 0.4 * h.x) * (0.75 + 0.5 * inBand);
   vec2 fq = rot2(-(6.28 * h.y + 0.2 * time * (h.x - 0.5))) * ((q - c) / rad);

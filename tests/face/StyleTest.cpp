@@ -1,15 +1,24 @@
-// The face shader through the real plug-in: style dispatch, palettes, base colour rules,
-// premultiplied output at extreme settings, and the built-in digit font.
+// The face shader through the real plug-in, with faces scripted into the detector: style
+// dispatch, palettes, base colour rules, what each style leaves alone, premultiplied output at
+// extreme settings, and the built-in digit font.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "DetectionCapture.h"
 #include "Embedded.h"
+#include "Face.h"
 #include "GLTest.h"
 #include "Pixels.h"
 #include "Probe.h"
+#include "ScriptedDetector.h"
 
 ZOL_EMBEDDED(zol_glsl_face);
 
@@ -20,17 +29,104 @@ using Settings = std::vector<std::pair<std::string, float>>;
 constexpr int kWidth = 96;
 constexpr int kHeight = 72;
 
-// A picture without a human face, so the detector leaves the face list empty.
+// A picture without a human face.
 zolfx::Image FacelessInput() {
   return zolfx::Resize(zoltest::LoadSample("coffee.jpg"), kWidth, kHeight);
 }
 
+// A face for the scripted detector, in fractions of the picture, y down as the detector reports.
+struct ScriptedFace {
+  float x0, y0, x1, y1;
+  float eye1x, eye1y, eye2x, eye2y;
+  float noseX, noseY, mouthY;
+};
+
+// Upright, in the middle of the frame, clear of the bottom rows.
+constexpr ScriptedFace kUpright{0.38f, 0.35f, 0.62f, 0.62f, 0.445f, 0.45f, 0.555f, 0.45f, 0.5f, 0.51f, 0.56f};
+// The same face with its head rolled by about 0.35 radians.
+constexpr ScriptedFace kRolled{0.38f, 0.35f, 0.62f, 0.62f, 0.445f, 0.47f, 0.555f, 0.43f, 0.5f, 0.52f, 0.57f};
+
+// Frame coordinates (x right, y up, 0..1) of output pixel (x, y), y counted from the top row.
+struct FramePoint {
+  float x, y;
+};
+using Region = std::function<bool(FramePoint)>;
+
+// Pixels of `region` where a and b differ by more than `tolerance` in any channel.
+int CountDiffering(const zolfx::Image& a, const zolfx::Image& b, const Region& region, int tolerance = 2) {
+  int count = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      if (!region({(x + 0.5f) / a.width, 1.0f - (y + 0.5f) / a.height})) continue;
+      for (int c = 0; c < 4; ++c)
+        if (std::abs(int(a.Pixel(x, y)[c]) - int(b.Pixel(x, y)[c])) > tolerance) {
+          ++count;
+          break;
+        }
+    }
+  return count;
+}
+
+int CountPixels(const zolfx::Image& img, const Region& region, const std::function<bool(const uint8_t*)>& test) {
+  int count = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (region({(x + 0.5f) / img.width, 1.0f - (y + 0.5f) / img.height}) && test(img.Pixel(x, y))) ++count;
+  return count;
+}
+
 class FaceStyleTest : public zoltest::GLTest {
  protected:
+  static constexpr int kSize = 192;  // square, so P units equal frame units
+
   void SetUp() override {
+    facetest::ScriptedDetector::Instance().Reset(facetest::DetectorScript{});
+    Face::UseDetector(&facetest::ScriptedDetector::Detect);
+  }
+  void TearDown() override {
+    facetest::ScriptedDetector::Instance().Release();
+    Face::UseDetector(nullptr);
+    session.reset();
+  }
+
+  void StartWithoutFaces() {
     session = StartSession(kWidth, kHeight);
     input = FacelessInput();
     session->SetInput(input);
+  }
+
+  // Starts a square session and renders until the scripted face is tracked at full strength.
+  void StartWithFace(const ScriptedFace& f) {
+    session = StartSession(kSize, kSize);
+    input = zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), kSize, kSize);
+    session->SetInput(input);
+    int w = 0, h = 0;
+    DetectionCapture::CaptureSize(kSize, kSize, 0, w, h);
+    auto px = [&](float v, int size) { return static_cast<int>(std::lround(v * size)); };
+    const float mouthHalf = 0.45f * (f.eye2x - f.eye1x);
+    facetest::ScriptedDetector::Instance().SetRecords({facetest::Record(
+        95, {px(f.x0, w), px(f.y0, h), px(f.x1 - f.x0, w), px(f.y1 - f.y0, h)},
+        {px(f.eye1x, w), px(f.eye1y, h), px(f.eye2x, w), px(f.eye2y, h), px(f.noseX, w), px(f.noseY, h),
+         px(f.noseX - mouthHalf, w), px(f.mouthY, h), px(f.noseX + mouthHalf, w), px(f.mouthY, h)})});
+    for (const auto& [name, value] : Settings{{"Detection", 0.0f}, {"Strict_Faces", 0.0f}, {"Smooth", 0.0f}})
+      Set(*session, name, value);
+    for (int i = 0; i < 400 && !(Tracked() && Track().alpha > 0.999f); ++i) {
+      ASSERT_TRUE(session->RenderFrame(frameTime += 1.0 / 60.0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(Tracked());
+    ASSERT_GT(Track().alpha, 0.999f);
+  }
+
+  const Face& Effect() const { return *static_cast<Face*>(static_cast<CFFGLPlugin*>(session->Instance())); }
+  bool Tracked() const { return Effect().Tracks().size() == 1; }
+  const TrackedFace& Track() const { return Effect().Tracks()[0]; }
+
+  // The tracked box without padding, and the box the shader receives with Box_Pad b.
+  bool InBox(FramePoint p, float pad = 0.0f, float grow = 0.0f) const {
+    const auto& b = Track().box;
+    const float gx = (b[2] - b[0]) * pad * 0.5f + grow, gy = (b[3] - b[1]) * pad * 0.5f + grow;
+    return p.x >= b[0] - gx && p.x <= b[2] + gx && p.y >= b[1] - gy && p.y <= b[3] + gy;
   }
 
   // One frame with the defaults of these tests (no grain, so frames compare exactly) and `settings` on top.
@@ -40,7 +136,7 @@ class FaceStyleTest : public zoltest::GLTest {
                            {"Scan", 0.6f},  {"Background", 0.0f}, {"Render_Scale", 1.0f}};
     for (const auto& [name, value] : base) Set(*session, name, value);
     for (const auto& [name, value] : settings) Set(*session, name, value);
-    EXPECT_TRUE(session->RenderFrame(frameTime += 1.0 / 30.0));
+    EXPECT_TRUE(session->RenderFrame(frameTime += 1.0 / 60.0));
     return session->ReadOutput();
   }
 
@@ -56,6 +152,7 @@ float MeanAlpha(const zolfx::Image& img) {
 }
 
 TEST_F(FaceStyleTest, StyleValuesRoundToTheirBranch) {
+  StartWithoutFaces();
   const zolfx::Image surveillance = Render({{"Style", 0.0f}});
   ASSERT_GT(zoltest::MaxChannelDifference(surveillance, input), 40) << "Surveillance recolours the frame";
 
@@ -86,6 +183,7 @@ TEST_F(FaceStyleTest, StyleValuesRoundToTheirBranch) {
 }
 
 TEST_F(FaceStyleTest, NeutralSurveillanceWithoutFacesReturnsTheSource) {
+  StartWithoutFaces();
   for (float style : {0.0f, 1.0f}) {
     SCOPED_TRACE(style);
     const zolfx::Image out =
@@ -95,6 +193,7 @@ TEST_F(FaceStyleTest, NeutralSurveillanceWithoutFacesReturnsTheSource) {
 }
 
 TEST_F(FaceStyleTest, ScanlinesDarkenEveryOtherOutputRow) {
+  StartWithoutFaces();
   const zolfx::Image out = Render({{"Tint", 0.0f}, {"Scanlines", 1.0f}});
   int darkRows = 0;
   for (int y = 0; y < kHeight; ++y) {
@@ -112,14 +211,16 @@ TEST_F(FaceStyleTest, ScanlinesDarkenEveryOtherOutputRow) {
 }
 
 TEST_F(FaceStyleTest, FaceCardBackgroundKeepsTheFrameOutsideCards) {
+  StartWithoutFaces();
   EXPECT_EQ(MeanAlpha(Render({{"Style", 10.0f}, {"Background", 0.0f}})), 0.0f);
   EXPECT_NEAR(MeanAlpha(Render({{"Style", 10.0f}, {"Background", 0.5f}})), 127.5f, 1.0f);
   EXPECT_LE(zoltest::MaxChannelDifference(Render({{"Style", 10.0f}, {"Background", 1.0f}}), input), 1);
 }
 
-// Every style at both ends of every range keeps rgb <= alpha; an opaque input stays opaque
-// (a NaN would come out as transparent black through the final guard).
+// Every style, with a face, at both ends of every range keeps rgb <= alpha; an opaque input stays
+// opaque (a NaN would come out as transparent black through the final guard).
 TEST_F(FaceStyleTest, EveryStyleGivesValidPremultipliedOutputAtExtremeSettings) {
+  StartWithFace(kRolled);
   const Settings low = {{"Tint", 0.0f},         {"Face_Pop", 0.0f},   {"Line_Width", 0.5f},  {"Label_Size", 0.5f},
                         {"Box_Pad", 0.0f},      {"Scan", 0.0f},       {"Scanlines", 0.0f},   {"Grain", 0.0f},
                         {"Clones", 0.0f},       {"Clone_Rate", 0.0f}, {"Band_Length", 0.0f}, {"Jaw", 0.0f},
@@ -149,6 +250,159 @@ TEST_F(FaceStyleTest, EveryStyleGivesValidPremultipliedOutputAtExtremeSettings) 
       EXPECT_EQ(transparent, 0);
     }
   }
+}
+
+// With Tint, Scanlines and Grain at 0 every style draws something on or around the face, and the bottom
+// rows, far from it, keep the style's base colour: the source, or grey for Eye Clone.
+TEST_F(FaceStyleTest, EveryStyleDrawsOnTheFaceAndKeepsItsBaseAwayFromIt) {
+  StartWithFace(kUpright);
+  enum class Base { Source, Grey };
+  struct Case {
+    int style;
+    Base far;
+  };
+  const Case cases[] = {{0, Base::Source}, {1, Base::Source}, {2, Base::Grey},   {3, Base::Source},
+                        {4, Base::Source}, {5, Base::Source}, {6, Base::Source}, {7, Base::Source},
+                        {8, Base::Source}, {9, Base::Source}, {10, Base::Source}};
+  const Region bottomRows = [](FramePoint p) { return p.y < 0.12f; };
+  const Region face = [this](FramePoint p) { return InBox(p, 1.0f); };  // the box and half its size around it
+  const int facePixels = CountPixels(input, face, [](const uint8_t*) { return true; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style);
+    const zolfx::Image out = Render(
+        {{"Style", float(c.style)}, {"Tint", 0.0f}, {"Scanlines", 0.0f}, {"Clones", 0.0f}, {"Background", 1.0f}});
+    EXPECT_GT(CountDiffering(out, input, face), facePixels / 50);
+    if (c.far == Base::Source) {
+      EXPECT_EQ(CountDiffering(out, input, bottomRows), 0);
+    } else {
+      const int coloured = CountPixels(out, bottomRows, [](const uint8_t* px) {
+        return std::abs(px[0] - px[1]) > 1 || std::abs(px[1] - px[2]) > 1;
+      });
+      EXPECT_EQ(coloured, 0);
+      EXPECT_GT(CountDiffering(out, input, bottomRows), 0);
+    }
+  }
+}
+
+TEST_F(FaceStyleTest, SurveillanceLabelBarFollowsTheLabelsSwitch) {
+  StartWithFace(kUpright);
+  // Above the padded box and its corner brackets, over the left half where the bar always is.
+  const Region aboveBox = [this](FramePoint p) {
+    const auto& b = Track().box;
+    const float top = b[3] + (b[3] - b[1]) * 0.125f;
+    return p.y > top + 0.045f && p.y < top + 0.1f && p.x > b[0] && p.x < (b[0] + b[2]) * 0.5f;
+  };
+  const Settings quiet = {{"Tint", 0.0f}, {"Scanlines", 0.0f}, {"Scan", 0.0f}};
+  Settings off = quiet, on = quiet;
+  off.emplace_back("Labels", 0.0f);
+  on.emplace_back("Labels", 1.0f);
+  EXPECT_EQ(CountDiffering(Render(off), input, aboveBox), 0);
+  EXPECT_GT(CountDiffering(Render(on), input, aboveBox), 20);
+}
+
+TEST_F(FaceStyleTest, EyeCloneWithoutClonesDrawsOnlyTheEyeBoxes) {
+  StartWithFace(kUpright);
+  const Region awayFromEyes = [this](FramePoint p) {
+    const auto& e = Track().eyes;
+    const float ed = std::hypot(e[2] - e[0], e[3] - e[1]);
+    const float rx = 0.42f * ed + 0.03f, ry = 0.26f * ed + 0.03f;  // crop half size plus lines
+    auto near = [&](float x, float y) { return std::abs(p.x - x) < rx && std::abs(p.y - y) < ry; };
+    return !near(e[0], e[1]) && !near(e[2], e[3]);
+  };
+  const Region all = [](FramePoint) { return true; };
+  auto coloured = [](const uint8_t* px) { return std::abs(px[0] - px[1]) > 1 || std::abs(px[1] - px[2]) > 1; };
+  const zolfx::Image none = Render({{"Style", 2.0f}, {"Clones", 0.0f}});
+  EXPECT_EQ(CountPixels(none, awayFromEyes, coloured), 0);  // grey base only
+  EXPECT_GT(CountPixels(none, all, coloured), 20);          // the two green eye boxes
+  const zolfx::Image many = Render({{"Style", 2.0f}, {"Clones", 40.0f}});
+  EXPECT_GT(CountPixels(many, awayFromEyes, coloured), 200);  // tinted clones and their boxes
+}
+
+TEST_F(FaceStyleTest, CircuitLeavesEyesAndMouthFree) {
+  StartWithFace(kUpright);
+  const zolfx::Image out = Render({{"Style", 3.0f}});
+  const float margin = 1.5f / kSize;
+  const Region eyes = [this, margin](FramePoint p) {
+    const auto& e = Track().eyes;
+    const float r = 0.28f * std::hypot(e[2] - e[0], e[3] - e[1]) - margin;
+    return std::hypot(p.x - e[0], p.y - e[1]) < r || std::hypot(p.x - e[2], p.y - e[3]) < r;
+  };
+  // The mouth zone in the face's own units: below -0.55 and within 0.38 of the centre line.
+  auto faceUnits = [this](FramePoint p) {
+    const auto& b = Track().box;
+    const auto& e = Track().eyes;
+    const float hx = (b[2] - b[0]) * 0.625f, hy = (b[3] - b[1]) * 0.625f;  // half the padded box
+    return FramePoint{(p.x - (e[0] + e[2]) * 0.5f) / hx, (p.y - (b[1] + b[3]) * 0.5f) / hy};
+  };
+  const Region mouth = [&](FramePoint p) {
+    const FramePoint f = faceUnits(p);
+    return f.y < -0.57f && std::abs(f.x) < 0.36f && std::hypot(f.x * 1.05f, f.y * 0.85f) < 0.98f;
+  };
+  const Region restOfOval = [&](FramePoint p) {
+    const FramePoint f = faceUnits(p);
+    return std::hypot(f.x * 1.05f, f.y * 0.85f) < 0.95f && !eyes(p) && !mouth(p);
+  };
+  EXPECT_GT(CountPixels(input, eyes, [](const uint8_t*) { return true; }), 20);
+  EXPECT_GT(CountPixels(input, mouth, [](const uint8_t*) { return true; }), 20);
+  EXPECT_EQ(CountDiffering(out, input, eyes), 0);
+  EXPECT_EQ(CountDiffering(out, input, mouth), 0);
+  EXPECT_GT(CountDiffering(out, input, restOfOval), 200);
+}
+
+TEST_F(FaceStyleTest, PetalDrapeDensityZeroDrawsNoBlossoms) {
+  StartWithFace(kUpright);
+  const Region all = [](FramePoint) { return true; };
+  EXPECT_EQ(CountDiffering(Render({{"Style", 9.0f}, {"Density", 0.0f}}), input, all), 0);
+  EXPECT_GT(CountDiffering(Render({{"Style", 9.0f}, {"Density", 1.0f}}), input, all), 200);
+}
+
+// Card rectangle of the tracked face, upright, as the layout places it for one face.
+struct CardRect {
+  float cx, cy, hw, hh;
+};
+
+TEST_F(FaceStyleTest, FaceCardIsOpaqueInsideAndTransparentOutsideWithoutBackground) {
+  StartWithFace(kUpright);
+  const zolfx::Image out = Render({{"Style", 10.0f}, {"Background", 0.0f}, {"Card_Tilt", 0.0f}});
+  const auto& b = Track().box;
+  const float cw = std::max(b[2] - b[0], 0.8f * (b[3] - b[1])) * 2.15f;  // Card_Size 1
+  const float ch = cw / 0.72f;                                           // Card_Aspect 0.72
+  const CardRect card{(b[0] + b[2]) * 0.5f, (b[1] + b[3]) * 0.5f + 0.11f * ch, cw * 0.5f, ch * 0.5f};
+  const float edge = 4.0f / kSize;  // the frame line and antialiasing straddle the edge
+  const Region inside = [&](FramePoint p) {
+    return std::abs(p.x - card.cx) < card.hw - edge && std::abs(p.y - card.cy) < card.hh - edge;
+  };
+  const Region outside = [&](FramePoint p) {
+    return std::abs(p.x - card.cx) > card.hw + edge || std::abs(p.y - card.cy) > card.hh + edge;
+  };
+  EXPECT_EQ(CountPixels(out, inside, [](const uint8_t* px) { return px[3] != 255; }), 0);
+  EXPECT_EQ(CountPixels(out, outside, [](const uint8_t* px) { return px[3] != 0; }), 0);
+  EXPECT_GT(CountPixels(out, outside, [](const uint8_t*) { return true; }), 1000);
+}
+
+// The columns where each row's opaque run starts, over the card's middle rows.
+std::vector<int> RowStarts(const zolfx::Image& img) {
+  std::vector<int> starts;
+  for (int y = 0; y < img.height; ++y) {
+    int first = -1;
+    for (int x = 0; x < img.width && first < 0; ++x)
+      if (img.Pixel(x, y)[3] > 127) first = x;
+    if (first >= 0) starts.push_back(first);
+  }
+  const size_t trim = starts.size() / 5;
+  return std::vector<int>(starts.begin() + trim, starts.end() - trim);
+}
+
+TEST_F(FaceStyleTest, CardTiltDecidesWhetherCardsFollowTheHeadRoll) {
+  StartWithFace(kRolled);
+  const std::vector<int> upright = RowStarts(Render({{"Style", 10.0f}, {"Card_Tilt", 0.0f}}));
+  ASSERT_GT(upright.size(), 20u);
+  const auto [lo, hi] = std::minmax_element(upright.begin(), upright.end());
+  EXPECT_LE(*hi - *lo, 1);
+  const std::vector<int> tilted = RowStarts(Render({{"Style", 10.0f}, {"Card_Tilt", 1.0f}}));
+  ASSERT_GT(tilted.size(), 20u);
+  const auto [tlo, thi] = std::minmax_element(tilted.begin(), tilted.end());
+  EXPECT_GT(*thi - *tlo, 15);
 }
 
 // The face shader in the probe plug-in, with its parameters fixed at compile time, so that values
