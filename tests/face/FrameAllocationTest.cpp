@@ -1,29 +1,12 @@
-// Frames without a new detection result must not touch the heap: every allocation in this executable is counted.
+// Frames without a new detection result must not touch the heap.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "AllocationCounter.h"
 #include "CardLayout.h"
 #include "FaceTracker.h"
 #include "FaceUniforms.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -57,9 +40,9 @@ TEST(FrameAllocation, FramesWithoutANewResultDoNotAllocate) {
   };
   frame();
   ASSERT_EQ(tracker.tracks().size(), 24u);
-  const long before = allocations.load();
+  const long before = facetest::AllocationCount();
   for (int i = 0; i < 100; ++i) frame();
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(facetest::AllocationCount() - before, 0);
   EXPECT_EQ(tracker.tracks().size(), 24u);
   EXPECT_NE(cards.cardOff()[2], 0.0f);  // the layout did run
 }
