@@ -13,9 +13,6 @@ FaceDetectFn& CurrentDetector() {
   return detector;
 }
 
-constexpr int kLabelUnit = 7;
-constexpr int kLabelAtlasWidth = 1024, kLabelRowHeight = 48;
-
 }  // namespace
 
 void Face::UseDetector(FaceDetectFn detector) { CurrentDetector() = detector ? detector : facedetect_cnn; }
@@ -40,7 +37,7 @@ FFUInt32 Face::OnGLReady() {
 void Face::OnGLRelease() {
   worker.Stop();
   capture.Release();
-  labelAtlas.release();
+  labelAtlas.Release();
   FXBase::OnGLRelease();
 }
 
@@ -99,32 +96,18 @@ void Face::UpdateLabels() {
   auto& tracks = tracker.tracks();
   for (int j = 0; j < packed.faceCount; ++j) labels.LabelFace(j, tracks[j], mode);
   labels.UpdateNames(host::ReadText(*this, "Names"));
-
-  labelUV.fill(0.0f);
-  const auto& catalogue = text::fontCatalogue();
-  const auto font = LabelAtlasFont(host::ReadOption(*this, "Font", 0), mode, host::ReadOption(*this, "Style", 9),
-                                   catalogue.size());
-  if (font) {
-    labelAtlas.ensure(kLabelAtlasWidth, kLabelRowHeight, FaceUniforms::kMaxFaces);
-    const float atlasHeight = float(kLabelRowHeight * FaceUniforms::kMaxFaces);
-    for (int j = 0; j < packed.faceCount; ++j) {
-      const float w = labelAtlas.setRow(j, catalogue[*font], labels.rowText(j));
-      labelUV[j * 4 + 0] = 0.0f;
-      labelUV[j * 4 + 1] = float(kLabelRowHeight * j) / atlasHeight;
-      labelUV[j * 4 + 2] = std::max(w, 8.0f) / float(kLabelAtlasWidth);
-      labelUV[j * 4 + 3] = float(kLabelRowHeight * j + kLabelRowHeight) / atlasHeight;
-    }
-    glActiveTexture(GL_TEXTURE0 + kLabelUnit);
-    glBindTexture(GL_TEXTURE_2D, labelAtlas.texture);
-    mainProgram.SetInt("labelTex", kLabelUnit);
-    glActiveTexture(GL_TEXTURE1);
+  const bool used = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
+                                      host::ReadOption(*this, "Style", 9), text::fontCatalogue());
+  if (used) {
+    labelAtlas.Bind();
+    mainProgram.SetInt("labelTex", FaceLabelAtlas::kTextureUnit);
   }
-  UploadArray("labelUV", labelUV.data(), 4);
-  mainProgram.SetFloat("fontLabels", font ? 1.0f : 0.0f);
+  UploadArray("labelUV", labelAtlas.labelUV().data(), 4);
+  mainProgram.SetFloat("fontLabels", used ? 1.0f : 0.0f);
 }
 
 void Face::OnEffectDrawn() {
-  glActiveTexture(GL_TEXTURE0 + kLabelUnit);
+  glActiveTexture(GL_TEXTURE0 + FaceLabelAtlas::kTextureUnit);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE1);
 }

@@ -10,10 +10,10 @@
 #include "DetectionExchange.h"
 #include "DetectionWorker.h"
 #include "FXBase.h"
+#include "FaceLabelAtlas.h"
 #include "FaceLabels.h"
 #include "FaceTracker.h"
 #include "FaceUniforms.h"
-#include "TextAtlas.h"
 #include "TrackLog.h"
 
 class Face : public Branded<FXBase> {
@@ -33,7 +33,7 @@ class Face : public Branded<FXBase> {
 
   const std::vector<TrackedFace>& Tracks() const { return tracker.tracks(); }
   const DetectionCapture& Capture() const { return capture; }
-  const text::TextAtlas& LabelAtlas() const { return labelAtlas; }
+  const text::TextAtlas& LabelAtlas() const { return labelAtlas.atlas(); }
   DetectionExchange& Exchange() { return exchange; }
 
  private:
@@ -50,7 +50,6 @@ class Face : public Branded<FXBase> {
   FaceUniforms packed;
   CardLayout cards;
   FaceLabels labels;
-  text::TextAtlas labelAtlas;
-  std::array<float, FaceUniforms::kMaxFaces * 4> labelUV{};
+  FaceLabelAtlas labelAtlas;
   TrackLog trackLog;
 };
