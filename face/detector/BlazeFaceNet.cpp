@@ -63,7 +63,8 @@ BlazeFaceNet::Letterbox BlazeFaceNet::Fill(const cv::Mat& bgr, int contentSize) 
 
   const cv::Mat* source = &bgr;
   if (w != bgr.cols || h != bgr.rows) {
-    cv::resize(bgr, resized, cv::Size(w, h), 0, 0, box.scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    // Area averaging only where bilinear would alias: it costs several times more.
+    cv::resize(bgr, resized, cv::Size(w, h), 0, 0, box.scale < 0.5f ? cv::INTER_AREA : cv::INTER_LINEAR);
     source = &resized;
   }
   cv::cvtColor(*source, rgb, cv::COLOR_BGR2RGB);
