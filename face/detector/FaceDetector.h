@@ -15,6 +15,9 @@
 namespace zol {
 
 struct DetectorSettings {
+  // Measured on the sample photos and variants of them (smaller, mirrored, darker, side by side):
+  // their faces score 0.92 or more, the coffee cup and the cat at most 0.69. Small faces score
+  // lower: at this threshold 85% of 16-pixel faces and all from 20 pixels up are found (640x360).
   float minScore = 0.75f;
   // The whole frame spans this much of the network input, inside a black border: measured, this
   // keeps scores of real faces high and of face-like things (a cat's face) low when the picture
