@@ -35,6 +35,8 @@ BlazeFaceNet::BlazeFaceNet()
   input.create(4, shape, CV_32F);
   inputView = cv::Mat(kInputSize, kInputSize, CV_32FC3, input.ptr<float>());
   inputView.setTo(cv::Scalar::all(-1));
+  resized.create(kInputSize, kInputSize, CV_8UC3);
+  rgb.create(kInputSize, kInputSize, CV_8UC3);
   net.setInput(input);
   net.forward(outputs, outputNames);
   RequireElements(outputs[0], kBlazeFaceFineAnchors);
@@ -61,15 +63,18 @@ BlazeFaceNet::Letterbox BlazeFaceNet::Fill(const cv::Mat& bgr, int contentSize) 
   box.padY = static_cast<float>(top);
   if (w < kInputSize || h < kInputSize) inputView.setTo(cv::Scalar::all(-1));
 
-  const cv::Mat* source = &bgr;
+  // Views into fixed 256x256 buffers: passes of different sizes reuse the same memory.
+  const cv::Rect content(0, 0, w, h);
+  cv::Mat source = bgr;
   if (w != bgr.cols || h != bgr.rows) {
+    source = resized(content);
     // Area averaging only where bilinear would alias: it costs several times more.
-    cv::resize(bgr, resized, cv::Size(w, h), 0, 0, box.scale < 0.5f ? cv::INTER_AREA : cv::INTER_LINEAR);
-    source = &resized;
+    cv::resize(bgr, source, content.size(), 0, 0, box.scale < 0.5f ? cv::INTER_AREA : cv::INTER_LINEAR);
   }
-  cv::cvtColor(*source, rgb, cv::COLOR_BGR2RGB);
+  cv::Mat rgbView = rgb(content);
+  cv::cvtColor(source, rgbView, cv::COLOR_BGR2RGB);
   cv::Mat target = inputView(cv::Rect(left, top, w, h));
-  rgb.convertTo(target, CV_32F, 1.0 / 127.5, -1.0);
+  rgbView.convertTo(target, CV_32F, 1.0 / 127.5, -1.0);
   return box;
 }
 

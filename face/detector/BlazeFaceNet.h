@@ -38,9 +38,9 @@ class BlazeFaceNet {
   cv::dnn::Net net;
   std::vector<cv::String> outputNames;
   std::vector<cv::Mat> outputs;
-  cv::Mat input;      // [1, 256, 256, 3] float, RGB in -1..1
-  cv::Mat inputView;  // the same memory as a 256x256 three-channel picture
-  cv::Mat resized, rgb;
+  cv::Mat input;         // [1, 256, 256, 3] float, RGB in -1..1
+  cv::Mat inputView;     // the same memory as a 256x256 three-channel picture
+  cv::Mat resized, rgb;  // 256x256; each pass uses its top-left corner
 };
 
 }  // namespace zol
