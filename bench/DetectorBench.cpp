@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <opencv2/core.hpp>
 #include <string>
@@ -13,6 +14,16 @@
 #include "FaceDetectCnn.h"
 #include "FaceDetector.h"
 #include "Image.h"
+
+// Every heap block the process asks for, OpenCV's included, goes through this count.
+namespace {
+std::atomic<long> mallocCalls{0};
+}
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* malloc(size_t size) {
+  mallocCalls.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
 
 namespace {
 
@@ -43,13 +54,14 @@ zolfx::Image PortraitFrame(int width, int height) {
 struct Usage {
   long minorFaults;
   double cpuMs;
+  long mallocs;
 };
 
 Usage ProcessUsage() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   const auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime)};
+  return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime), mallocCalls.load()};
 }
 
 // Arguments: width, height, threads (0: OpenCV's default).
@@ -69,6 +81,7 @@ void BM_Detect(benchmark::State& state) {
   const double calls = static_cast<double>(state.iterations());
   state.counters["faults/call"] = double(after.minorFaults - before.minorFaults) / calls;
   state.counters["cpu_ms/call"] = (after.cpuMs - before.cpuMs) / calls;
+  state.counters["mallocs/call"] = double(after.mallocs - before.mallocs) / calls;
   state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCount(width, height);
   state.counters["faces"] = faces;
   state.counters["threads"] = cv::getNumThreads();
