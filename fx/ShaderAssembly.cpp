@@ -36,7 +36,9 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 std::string Text(const unsigned char* data, unsigned long long size) { return std::string(zol::EmbeddedText(data, size)); }
 
-const char* kPassTail = "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+// The two coordinates are set by the entry before the effect runs; the explicit zero keeps the
+// compiler from warning that functions read them uninitialised.
+const char* kPassTail = "vec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n";
 
 }  // namespace
 

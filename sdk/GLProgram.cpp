@@ -6,7 +6,7 @@
 namespace ffglex {
 namespace {
 
-void PrintLog(const char* label, const char* stage, GLuint object, bool isProgram) {
+std::string InfoLog(GLuint object, bool isProgram) {
   GLint length = 0;
   if (isProgram)
     glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
@@ -19,11 +19,15 @@ void PrintLog(const char* label, const char* stage, GLuint object, bool isProgra
     else
       glGetShaderInfoLog(object, length, nullptr, log.data());
   }
-  std::printf("shader error in %s (%s):\n%s\n", label, stage, log.data());
+  return std::string(log.data());
+}
+
+void PrintLog(const char* label, const char* stage, GLuint object, bool isProgram) {
+  std::printf("shader error in %s (%s):\n%s\n", label, stage, InfoLog(object, isProgram).c_str());
   std::fflush(stdout);
 }
 
-GLuint CompileStage(GLenum stage, const std::string& source, const char* label) {
+GLuint CompileStage(GLenum stage, const std::string& source, const char* label, std::string& warnings) {
   GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
@@ -35,6 +39,7 @@ GLuint CompileStage(GLenum stage, const std::string& source, const char* label) 
     glDeleteShader(shader);
     return 0;
   }
+  warnings += InfoLog(shader, false);
   return shader;
 }
 
@@ -44,9 +49,10 @@ GLProgram::~GLProgram() = default;
 
 bool GLProgram::Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label) {
   Free();
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, label);
+  std::string warnings;
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, label, warnings);
   if (!vs) return false;
-  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, label);
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, label, warnings);
   if (!fs) {
     glDeleteShader(vs);
     return false;
@@ -69,12 +75,14 @@ bool GLProgram::Compile(const std::string& vertexSource, const std::string& frag
     return false;
   }
   program = p;
+  compileLog = std::move(warnings);
   return true;
 }
 
 void GLProgram::Free() {
   if (program) glDeleteProgram(program);
   program = 0;
+  compileLog.clear();
   locations.clear();
 }
 

@@ -19,6 +19,8 @@ class GLProgram {
   bool Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label);
   void Free();
   GLuint Name() const { return program; }
+  // What the compiler said about a program that did compile (warnings); empty when it said nothing.
+  const std::string& CompileLog() const { return compileLog; }
   bool IsValid() const { return program != 0; }
 
   // Location of a uniform, looked up once per name (missing names are remembered as -1).
@@ -31,6 +33,7 @@ class GLProgram {
 
  private:
   GLuint program = 0;
+  std::string compileLog;
   std::unordered_map<std::string, GLint> locations;
 };
 

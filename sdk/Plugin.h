@@ -32,6 +32,7 @@ class Plugin : public CFFGLPlugin {
   // then `programText`.
   std::string BuildFragmentSource(const std::string& programText) const;
   const std::string& GetFragmentShader() const { return fragmentShader; }
+  const ffglex::GLProgram& MainProgram() const { return mainProgram; }
 
  protected:
   template <class P, class... Args>

@@ -49,7 +49,7 @@ TEST(ShaderAssemblyTest, MainTextRenamesMainAndEveryIUv) {
   const std::string text = fx::AssembleMainText(
       "void main() { vec2 i_uvx = i_uv; fragColor = texture(inputTexture, i_uv); }\nvoid main() {}", s);
   EXPECT_EQ(text.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 0\n"
-                       "#define FX_BRAND 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n",
+                       "#define FX_BRAND 1\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n",
                        0),
             0u);
   EXPECT_NE(text.find("void fxMainZol() { vec2 fxUVx = fxUV; fragColor = texture(inputTexture, fxUV); }"),
@@ -62,7 +62,7 @@ TEST(ShaderAssemblyTest, PassVariantsKeepIUvAndCallTheirEntry) {
   const std::string source = "vec4 fxPre(vec2 uv) { return vec4(pow(uv.x, 2.0)); }\nvoid main() { fragColor = "
                              "texture(inputTexture, i_uv); }";
   const std::string pre = fx::AssemblePassText(source, fx::PassVariant::Pre);
-  EXPECT_EQ(pre.rfind("#define FX_PRE 1\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n", 0), 0u);
+  EXPECT_EQ(pre.rfind("#define FX_PRE 1\nvec2 fxUV = vec2(0.0);\nvec2 fxUV0 = vec2(0.0);\nuniform sampler2D revealField;\n", 0), 0u);
   EXPECT_NE(pre.find("void fxUnusedMainZol() { fragColor = texture(inputTexture, i_uv); }"), std::string::npos);
   EXPECT_NE(pre.find("fxPow(uv.x, 2.0)"), std::string::npos);
   EXPECT_NE(pre.find("clamp( fxPre( i_uv / maxUV ), vec4( -65000.0 ), vec4( 65000.0 ) )"), std::string::npos);

@@ -44,6 +44,22 @@ TEST_F(LifecycleTest, FaceInstanceSurvivesRepeatedRelease) {
   // The session's destructor deinstantiates, releasing a third time.
 }
 
+// The shader cache would replay a compile without its messages, so this one compiles afresh.
+class ColdCompileTest : public zoltest::GLTest {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    zoltest::GLTest::SetUpTestSuite();
+  }
+};
+
+TEST_F(ColdCompileTest, FaceShaderCompilesWithoutWarnings) {
+  auto session = StartSession(64, 48);
+  const auto& face = *static_cast<ffglqs::Plugin*>(static_cast<CFFGLPlugin*>(session->Instance()));
+  ASSERT_TRUE(face.MainProgram().IsValid());
+  EXPECT_EQ(face.MainProgram().CompileLog(), "");
+}
+
 TEST_F(LifecycleTest, ManyInstancesComeAndGo) {
   for (int i = 0; i < 20; ++i) {
     auto session = StartSession(32, 32);
