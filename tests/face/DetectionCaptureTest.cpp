@@ -1,7 +1,5 @@
 // The capture and the worker inside the running effect: capture sizes, no capture while the
 // worker is busy, the render thread never waiting for a slow detector, start/stop cycles.
-#include <dirent.h>
-
 #include <chrono>
 
 #include "DetectionCapture.h"
@@ -26,16 +24,6 @@ TEST(CaptureSizeTest, PixelBudgetsNeverEnlargeAndKeepTheMinimum) {
     EXPECT_EQ(w, c.w) << c.vw << "x" << c.vh << " at " << c.detection;
     EXPECT_EQ(h, c.h) << c.vw << "x" << c.vh << " at " << c.detection;
   }
-}
-
-int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
 }
 
 class DetectionCaptureTest : public zoltest::GLTest {
@@ -151,13 +139,13 @@ TEST_F(DetectionCaptureTest, LabelAtlasOnlyWhenAFontIsNeeded) {
 }
 
 TEST_F(DetectionCaptureTest, StartStopCyclesLeaveNoThread) {
-  const int before = ThreadCount();
+  const int before = zoltest::ThreadCount();
   for (int i = 0; i < 200; ++i) {
     auto s = StartSession(64, 48);
     s->SetInput(zoltest::SolidImage(64, 48, 90, 90, 90));
     for (int f = 0; f < 3; ++f) ASSERT_TRUE(s->RenderFrame(f / 60.0));
   }
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(zoltest::ThreadCount(), before);
 }
 
 }  // namespace

@@ -1,32 +1,20 @@
 // Instance lifecycle through plugMain: failed initialisation, repeated release.
-#include <dirent.h>
-
 #include "FXBase.h"
 #include "GLTest.h"
 #include "Probe.h"
 
 namespace {
 
-int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 class LifecycleTest : public zoltest::GLTest {};
 
 TEST_F(LifecycleTest, ShaderThatDoesNotCompileFailsInstantiation) {
   // Without a main function the wrapper calls an undeclared fxMainZol.
   zoltest::SetProbeShader("vec4 shade() { return vec4(1.0); }\n");
-  const int threadsBefore = ThreadCount();
+  const int threadsBefore = zoltest::ThreadCount();
   FFGLViewportStruct vp{0, 0, 64, 64};
   const FFMixed r = zoltest::ProbePlugin().CallPtr(FF_INSTANTIATE_GL, &vp);
   EXPECT_EQ(r.UIntValue, FF_FAIL);
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(zoltest::ThreadCount(), threadsBefore);
   unsetenv("ZOL_PROBE_SHADER");
   // The next instantiation with a good shader works.
   FFInstanceID ok = zoltest::ProbePlugin().Instantiate(vp);

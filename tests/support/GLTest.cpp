@@ -1,5 +1,7 @@
 #include "GLTest.h"
 
+#include <dirent.h>
+
 #include "PluginRegistration.h"
 
 namespace zoltest {
@@ -45,6 +47,16 @@ void GLTest::Set(zolfx::RenderSession& s, const std::string& name, const std::st
 void GLTest::Set(zolfx::RenderSession& s, const std::string& name, float value) {
   std::string error;
   EXPECT_TRUE(s.SetParameter(name, value, error)) << error;
+}
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
 }
 
 zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -30,6 +30,9 @@ class GLTest : public ::testing::Test {
   void Set(zolfx::RenderSession& s, const std::string& name, float value);
 };
 
+// Number of threads this process runs now.
+int ThreadCount();
+
 // A plain picture of one colour (straight alpha).
 zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
