@@ -213,6 +213,38 @@ void BM_SlowDetector(benchmark::State& state) {
 }
 BENCHMARK(BM_SlowDetector)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The capture's share of the render thread: one frame starts a read-back, the next collects it
+// and hands it over; the worker is stood in for by clearing the hand-off at once.
+void BM_CaptureStep(benchmark::State& state) {
+  Context();
+  DetectionCapture capture;
+  capture.Initialise();
+  ffglex::FullScreenQuad quad;
+  quad.Initialise();
+  const zolfx::Image picture = Picture();
+  GLuint texture;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const FFGLTextureStruct input{kWidth, kHeight, kWidth, kHeight, texture};
+  DetectionExchange exchange;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double c0 = ThreadCpuMs();
+    capture.startCapture(input, kWidth, kHeight, static_cast<int>(state.range(0)), exchange, quad);
+    cpu += ThreadCpuMs() - c0;
+    std::lock_guard<std::mutex> lock(exchange.mutex);
+    exchange.framePending = false;
+  }
+  state.counters["render_thread_cpu_ms"] = benchmark::Counter(cpu / double(state.iterations()));
+  capture.Release();
+  quad.Release();
+  glDeleteTextures(1, &texture);
+}
+BENCHMARK(BM_CaptureStep)->DenseRange(0, 4, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
