@@ -25,9 +25,11 @@ zolfx::Image LoadSample(const std::string& name) {
 }
 
 void GLTest::SetUpTestSuite() {
-  static std::unique_ptr<zolfx::EglContext> context;
+  // Made once and never torn down: the GL driver stays loaded until the process ends, so a leak
+  // report can name the driver's own allocations (and the sanitizer build suppresses those).
+  static zolfx::EglContext* context = nullptr;
   if (context) return;
-  context = std::make_unique<zolfx::EglContext>();
+  context = new zolfx::EglContext();
   std::string error;
   ASSERT_TRUE(context->Create(error)) << error;
 }

@@ -69,11 +69,12 @@ bool EglContext::Create(std::string& error) {
   return true;
 }
 
+// The display is not terminated: that would unload the GL driver before the process ends, and a
+// leak checker could then no longer tell the driver's own allocations from ours.
 EglContext::~EglContext() {
   if (display) {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context) eglDestroyContext(display, context);
-    eglTerminate(display);
   }
 }
 
