@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "DetectionMapping.h"
+
 namespace {
 
 // One detector record: score in percent, box x, y, w, h, then five landmarks (two eyes, nose tip, two mouth
@@ -52,17 +54,13 @@ bool IsPlausibleFace(const Record& r) {
   return std::abs(r[kEye0Y] - r[kEye1Y]) <= 0.45f * bh;
 }
 
-DetectedFace ToFrameCoordinates(const Record& r, int width, int height) {
-  const float w = static_cast<float>(width);
-  const float h = static_cast<float>(height);
-  auto fx = [w](float x) { return x / w; };
-  auto fy = [h](float y) { return 1.0f - y / h; };
+DetectedFace ToDetectedFace(const Record& r, int width, int height) {
+  const zol::FrameFace f = zol::ToFrameCoordinates(r.data(), width, height);
   DetectedFace face;
-  face.box = {fx(r[kBoxX]), fy(r[kBoxY] + r[kBoxH]), fx(r[kBoxX] + r[kBoxW]), fy(r[kBoxY])};
-  face.score = r[kScore] / 100.0f;
-  face.eyes = {fx(r[kEye0X]), fy(r[kEye0Y]), fx(r[kEye1X]), fy(r[kEye1Y])};
-  face.noseMouth = {fx(r[kNoseX]), fy(r[kNoseY]), fx((r[kMouth0X] + r[kMouth1X]) / 2.0f),
-                    fy((r[kMouth0Y] + r[kMouth1Y]) / 2.0f)};
+  face.box = {f.x0, f.y0, f.x1, f.y1};
+  face.score = f.score;
+  face.eyes = {f.eye1X, f.eye1Y, f.eye2X, f.eye2Y};
+  face.noseMouth = {f.noseX, f.noseY, f.mouthX, f.mouthY};
   return face;
 }
 
@@ -76,7 +74,7 @@ void CollectFaces(const int* result, int width, int height, bool strict, std::ve
     Record record;
     std::memcpy(record.data(), records + i * sizeof(Record), sizeof(Record));
     if (strict && !IsPlausibleFace(record)) continue;
-    faces.push_back(ToFrameCoordinates(record, width, height));
+    faces.push_back(ToDetectedFace(record, width, height));
   }
 }
 
