@@ -134,9 +134,9 @@ void BM_BareCopy(benchmark::State& state) {
 BENCHMARK(BM_BareCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frame time of a started session; `cpu` reports the render thread's own CPU time per frame.
-void RunFrames(benchmark::State& state, zolfx::RenderSession& s) {
+void RunFrames(benchmark::State& state, zolfx::RenderSession& s, int warmUpFrames = 30) {
   double t = 0;
-  for (int i = 0; i < 30; ++i) s.RenderFrame(t += 1.0 / 60);  // tracks fade in, targets exist
+  for (int i = 0; i < warmUpFrames; ++i) s.RenderFrame(t += 1.0 / 60);  // targets exist, tracks are drawn
   glFinish();
   double cpu = 0;
   for (auto _ : state) {
@@ -182,7 +182,7 @@ void BM_FaceStyle(benchmark::State& state) {
   s.SetParameter("Detection", 3.0f, error);
   s.SetParameter("Render_Scale", 1.0f, error);
   s.SetInput(Picture());
-  RunFrames(state, s);
+  RunFrames(state, s, 6);
   state.SetLabel(Face().FindParameter("Style")->options[state.range(0)] + ", " + std::to_string(state.range(1)) +
                  " faces");
 }

@@ -1,0 +1,69 @@
+// The model and fonts linked into the library are byte for byte the pinned downloads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "Embedded.h"
+#include "Sha256.h"
+
+ZOL_EMBEDDED(blazeface_onnx);
+ZOL_EMBEDDED(font_anton);
+ZOL_EMBEDDED(font_oswald);
+ZOL_EMBEDDED(font_bebas_neue);
+ZOL_EMBEDDED(font_be_vietnam_black);
+ZOL_EMBEDDED(font_archivo_black);
+ZOL_EMBEDDED(font_share_tech_mono);
+ZOL_EMBEDDED(font_vt323);
+ZOL_EMBEDDED(font_press_start_2p);
+
+namespace {
+
+std::map<std::string, std::string> PinnedSums() {
+  std::map<std::string, std::string> sums;
+  std::ifstream in(std::string(ZOL_SOURCE_DIR) + "/scripts/assets.lock");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string symbol, package, path, sum;
+    fields >> symbol >> package >> path >> sum;
+    sums[symbol] = sum;
+  }
+  return sums;
+}
+
+TEST(EmbeddedAssetsTest, EveryEmbeddedAssetMatchesItsPin) {
+  const std::map<std::string, zol::EmbeddedBytes> embedded = {
+      {"blazeface_onnx", ZOL_EMBEDDED_BYTES(blazeface_onnx)},
+      {"font_anton", ZOL_EMBEDDED_BYTES(font_anton)},
+      {"font_oswald", ZOL_EMBEDDED_BYTES(font_oswald)},
+      {"font_bebas_neue", ZOL_EMBEDDED_BYTES(font_bebas_neue)},
+      {"font_be_vietnam_black", ZOL_EMBEDDED_BYTES(font_be_vietnam_black)},
+      {"font_archivo_black", ZOL_EMBEDDED_BYTES(font_archivo_black)},
+      {"font_share_tech_mono", ZOL_EMBEDDED_BYTES(font_share_tech_mono)},
+      {"font_vt323", ZOL_EMBEDDED_BYTES(font_vt323)},
+      {"font_press_start_2p", ZOL_EMBEDDED_BYTES(font_press_start_2p)},
+  };
+  const auto pins = PinnedSums();
+  ASSERT_EQ(pins.size(), embedded.size());
+  for (const auto& [symbol, bytes] : embedded) {
+    ASSERT_TRUE(pins.count(symbol)) << symbol;
+    EXPECT_GT(bytes.size, 1000u) << symbol;
+    EXPECT_EQ(zoltest::Sha256Hex(bytes.data, bytes.size), pins.at(symbol)) << symbol;
+    EXPECT_EQ(bytes.data[bytes.size], 0) << symbol;  // the terminating byte is not counted
+  }
+}
+
+TEST(EmbeddedAssetsTest, Sha256KnownAnswers) {
+  EXPECT_EQ(zoltest::Sha256Hex(reinterpret_cast<const unsigned char*>(""), 0),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  const std::string abc = "abc";
+  EXPECT_EQ(zoltest::Sha256Hex(reinterpret_cast<const unsigned char*>(abc.data()), abc.size()),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  EXPECT_EQ(zoltest::Sha256Hex(reinterpret_cast<const unsigned char*>(two.data()), two.size()),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+}  // namespace
