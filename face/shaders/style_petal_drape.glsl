@@ -29,9 +29,9 @@ vec4 drapeBlossom(vec4 acc, vec2 q, vec2 cid, int n, float sc, float cs, float h
   // Shaded as a small sphere lit from above; open blossoms get a cream centre.
   vec3 nrm = vec3(fq, sqrt(max(1.0 - r * r, 0.0)));
   float lit = 0.8 + 0.22 * nrm.z + 0.18 * nrm.y;
-  float spec = pow(max(dot(nrm, normalize(vec3(-0.3, 0.6, 0.75))), 0.0), 22.0);
+  float specular = pow(max(dot(nrm, normalize(vec3(-0.3, 0.6, 0.75))), 0.0), 22.0);
   float dk = fn * 0.5;
-  vec3 col = vec3(1.0) * clamp(1.12 * lit, 0.0, 1.0) * (0.86 + 0.14 * dk) + 0.4 * dk * spec;
+  vec3 col = vec3(1.0) * clamp(1.12 * lit, 0.0, 1.0) * (0.86 + 0.14 * dk) + 0.4 * dk * specular;
   col = mix(col, vec3(0.95, 0.9, 0.75), open * (1.0 - smoothstep(0.08, 0.2, r)));
   acc = over(acc, vec4(clamp(col, 0.0, 1.0), 1.0) * fl);
   acc.rgb *= 1.0 - 0.14 * (1.0 - smoothstep(0.8, 1.4, r)) * (1.0 - fl);
