@@ -6,17 +6,10 @@
 #include <sstream>
 
 #include "Embedded.h"
+#include "EmbeddedFonts.h"
 #include "Sha256.h"
 
 ZOL_EMBEDDED(blazeface_onnx);
-ZOL_EMBEDDED(font_anton);
-ZOL_EMBEDDED(font_oswald);
-ZOL_EMBEDDED(font_bebas_neue);
-ZOL_EMBEDDED(font_be_vietnam_black);
-ZOL_EMBEDDED(font_archivo_black);
-ZOL_EMBEDDED(font_share_tech_mono);
-ZOL_EMBEDDED(font_vt323);
-ZOL_EMBEDDED(font_press_start_2p);
 
 namespace {
 
@@ -34,17 +27,12 @@ std::map<std::string, std::string> PinnedSums() {
 }
 
 TEST(EmbeddedAssetsTest, EveryEmbeddedAssetMatchesItsPin) {
-  const std::map<std::string, zol::EmbeddedBytes> embedded = {
-      {"blazeface_onnx", ZOL_EMBEDDED_BYTES(blazeface_onnx)},
-      {"font_anton", ZOL_EMBEDDED_BYTES(font_anton)},
-      {"font_oswald", ZOL_EMBEDDED_BYTES(font_oswald)},
-      {"font_bebas_neue", ZOL_EMBEDDED_BYTES(font_bebas_neue)},
-      {"font_be_vietnam_black", ZOL_EMBEDDED_BYTES(font_be_vietnam_black)},
-      {"font_archivo_black", ZOL_EMBEDDED_BYTES(font_archivo_black)},
-      {"font_share_tech_mono", ZOL_EMBEDDED_BYTES(font_share_tech_mono)},
-      {"font_vt323", ZOL_EMBEDDED_BYTES(font_vt323)},
-      {"font_press_start_2p", ZOL_EMBEDDED_BYTES(font_press_start_2p)},
-  };
+  // The fonts are pinned in catalogue order.
+  const char* fontSymbols[] = {"font_anton",         "font_oswald",          "font_bebas_neue", "font_be_vietnam_black",
+                               "font_archivo_black", "font_share_tech_mono", "font_vt323",      "font_press_start_2p"};
+  std::map<std::string, zol::EmbeddedBytes> embedded = {{"blazeface_onnx", ZOL_EMBEDDED_BYTES(blazeface_onnx)}};
+  for (size_t i = 0; i < text::embeddedFonts().size(); ++i)
+    embedded[fontSymbols[i]] = {text::embeddedFonts()[i].data, text::embeddedFonts()[i].size};
   const auto pins = PinnedSums();
   ASSERT_EQ(pins.size(), embedded.size());
   for (const auto& [symbol, bytes] : embedded) {
