@@ -13,7 +13,7 @@
 namespace zolfx {
 
 int RunRender(int argc, char** argv) {
-  CommandLine cl(argc, argv, 2, {"in", "out", "set", "size", "frames", "fps", "plugin", "tracks"}, {});
+  CommandLine cl(argc, argv, 2, {"in", "out", "set", "size", "frames", "fps", "plugin", "tracks"}, {"async"});
   std::string error;
   auto fail = [&](const std::string& message, int code = 1) {
     std::fprintf(stderr, "zolfx render: %s\n", message.c_str());
@@ -31,6 +31,9 @@ int RunRender(int argc, char** argv) {
   int width = input.width, height = input.height;
   if (cl.Has("size") && !ParseSize(cl.Get("size"), width, height)) return fail("--size takes WxH, such as 1280x720", 2);
 
+  // Offline, every frame waits for its own detection so that renders are repeatable; --async
+  // keeps the live behaviour, where results arrive frames later.
+  if (!cl.Has("async")) setenv("FX_FACE_SYNC", "1", 0);
   if (cl.Has("tracks")) {
     // The plug-in appends one line per frame to the file named by FX_FACE_TRACKS.
     const std::string tracks = cl.Get("tracks");

@@ -10,7 +10,7 @@ void Usage() {
                "usage: zolfx <command> [options]\n"
                "  info   [--plugin PATH]                      identity and parameters as the host sees them\n"
                "  render --in IMAGE --out PNG [--set NAME=VALUE]... [--size WxH] [--frames N] [--fps F]\n"
-               "         [--tracks FILE] [--plugin PATH]      render a picture through the effect\n"
+               "         [--tracks FILE] [--async] [--plugin PATH]  render a picture through the effect\n"
                "  detect IMAGE... [--detection N]             the face detector alone, one JSON line per picture\n"
                "  gallery [--in IMAGE] [--out PNG] [--width W] every style of the effect in one captioned grid\n");
 }
