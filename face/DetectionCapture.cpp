@@ -66,8 +66,8 @@ void DetectionCapture::DrawReducedCopy(const FFGLTextureStruct& input, int w, in
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, input.Handle);
   captureProgram.SetInt("inputTexture", 0);
-  captureProgram.SetVec2("maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.0f,
-                         input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.0f);
+  const TextureExtent extent = VisibleExtent(input);
+  captureProgram.SetVec2("maxUV", extent.u, extent.v);
   quad.Draw();
   GLint alignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);

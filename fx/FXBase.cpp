@@ -27,10 +27,6 @@ void UnbindUnits(std::initializer_list<int> units) {
   for (int unit : units) BindTexture(unit, 0);
 }
 
-float ClampedMaxUV(FFUInt32 visible, FFUInt32 allocated) {
-  return allocated ? static_cast<float>(visible) / static_cast<float>(allocated) : 1.0f;
-}
-
 }  // namespace
 
 FXBase::FXBase() = default;
@@ -205,6 +201,13 @@ void FXBase::UpdateFrameInterval() {
   lastFieldTime = t;
 }
 
+void FXBase::BindInput(ffglex::GLProgram& program, const FFGLTextureStruct& input) {
+  BindTexture(0, input.Handle);
+  program.SetInt("inputTexture", 0);
+  const TextureExtent extent = VisibleExtent(input);
+  program.SetVec2("maxUV", extent.u, extent.v);
+}
+
 void FXBase::BindFieldTextures(ffglex::GLProgram& program) {
   BindTexture(kMaskFieldUnit, maskHistory.Current().texture);
   program.SetInt("maskField", kMaskFieldUnit);
@@ -237,10 +240,7 @@ void FXBase::RunPrePass(const FFGLTextureStruct& input, int renderWidth, int ren
   glUseProgram(preProgram.Name());
   UploadHostUniforms(preProgram);
   preProgram.SetVec2("resolution", static_cast<float>(renderWidth), static_cast<float>(renderHeight));
-  BindTexture(0, input.Handle);
-  preProgram.SetInt("inputTexture", 0);
-  preProgram.SetVec2("maxUV", ClampedMaxUV(input.Width, input.HardwareWidth),
-                     ClampedMaxUV(input.Height, input.HardwareHeight));
+  BindInput(preProgram, input);
   BindFieldTextures(preProgram);
   preProgram.SetFloat("beatClock", beatCount + GetBarPhase());
   preProgram.SetVec2("preTexel", 1.0f / w, 1.0f / h);
@@ -271,10 +271,7 @@ void FXBase::RunMainPass(const FFGLTextureStruct& input, bool offscreen, int ren
     glClear(GL_COLOR_BUFFER_BIT);
   }
   glUseProgram(mainProgram.Name());
-  BindTexture(0, input.Handle);
-  mainProgram.SetInt("inputTexture", 0);
-  mainProgram.SetVec2("maxUV", ClampedMaxUV(input.Width, input.HardwareWidth),
-                      ClampedMaxUV(input.Height, input.HardwareHeight));
+  BindInput(mainProgram, input);
   if (offscreen) mainProgram.SetVec2("resolution", static_cast<float>(renderWidth), static_cast<float>(renderHeight));
   BindFieldTextures(mainProgram);
   // Bars elapsed: a bar phase that falls back by more than half a bar has wrapped.

@@ -81,6 +81,7 @@ class FXBase : public ffglqs::Effect {
   bool EnsureAnalysisTargets(int viewportWidth, int viewportHeight);
   void UpdateFrameInterval();
   void RunPrePass(const FFGLTextureStruct& input, int renderWidth, int renderHeight, int unclampedRenderHeight);
+  void BindInput(ffglex::GLProgram& program, const FFGLTextureStruct& input);
   void BindFieldTextures(ffglex::GLProgram& program);
   bool BindMainTarget(int renderWidth, int renderHeight, float renderScale);
   void RunMainPass(const FFGLTextureStruct& input, bool offscreen, int renderWidth, int renderHeight);

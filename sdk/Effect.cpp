@@ -25,8 +25,8 @@ FFUInt32 Effect::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   glActiveTexture(GL_TEXTURE0);
   ffglex::ScopedTextureBinding binding(input.Handle);
   mainProgram.SetInt("inputTexture", 0);
-  mainProgram.SetVec2("maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.0f,
-                      input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.0f);
+  const TextureExtent extent = VisibleExtent(input);
+  mainProgram.SetVec2("maxUV", extent.u, extent.v);
   quad.Draw();
   return FF_SUCCESS;
 }

@@ -147,6 +147,16 @@ struct GetStringStructTag {
   GetStringStruct stringStruct;
 };
 
+// `maxUV` of an input texture: its visible part in texture coordinates (1 where no allocated
+// size is given).
+struct TextureExtent {
+  float u, v;
+};
+inline TextureExtent VisibleExtent(const FFGLTextureStruct& t) {
+  return {t.HardwareWidth ? float(t.Width) / float(t.HardwareWidth) : 1.0f,
+          t.HardwareHeight ? float(t.Height) / float(t.HardwareHeight) : 1.0f};
+}
+
 inline FFUInt32 FloatBits(float v) {
   FFUInt32 u;
   static_assert(sizeof u == sizeof v);

@@ -2,7 +2,6 @@
 
 #include "Embedded.h"
 #include "GLLoader.h"
-#include "ScopedBindings.h"
 
 ZOL_EMBEDDED(zol_glsl_effect_vertex);
 
