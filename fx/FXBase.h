@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Effect.h"
+#include "PerfLog.h"
 #include "RenderTarget.h"
 
 // Which defaults `Scope` and `Mask_Source` take.
@@ -75,6 +76,8 @@ class FXBase : public ffglqs::Effect {
   float lastPhase = 0.0f;
 
   ffglex::GLProgram preProgram, blitProgram;
+
+  PerfLog perfLog;
 
  private:
   void addFrameworkParams(bool ownsMotion, bool make3D, EffectKind kind);
