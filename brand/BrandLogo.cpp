@@ -7,7 +7,7 @@
 namespace brand {
 
 const std::vector<std::string>& BrandLogo::fileNames() {
-  static const std::vector<std::string> names = {"logo.png", "Logo.png", "LOGO.png",
+  static const std::vector<std::string> names = {"logo.png", "Logo.png",  "LOGO.png",
                                                  "logo.jpg", "logo.jpeg", "Logo.jpg"};
   return names;
 }

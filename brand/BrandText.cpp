@@ -68,6 +68,8 @@ int BrandText::updateBrandText(std::vector<std::string> lines, const text::FontE
   return int(lines.size());
 }
 
-void BrandText::release() { brandAtlas.release(); }
+void BrandText::release() {
+  brandAtlas.release();
+}
 
 }  // namespace brand

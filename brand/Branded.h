@@ -37,8 +37,8 @@ class Branded : public Base {
 
  protected:
   // Declares the brand parameters after the effect's own; every one is in the group "Logo".
-  void addBrandParams(const std::string& textParamName, const std::string& defaultText, bool addFont,
-                      int defaultPlace, int defaultFont);
+  void addBrandParams(const std::string& textParamName, const std::string& defaultText, bool addFont, int defaultPlace,
+                      int defaultFont);
   int updateBrandText();
   void updateLogo();
 

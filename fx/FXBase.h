@@ -37,6 +37,7 @@ class FXBase : public ffglqs::Effect {
   const std::string& StateSource() const { return stateSource; }
   bool OwnsMotion() const { return frameworkMotion; }
   int AutoMaterial() const { return autoMaterial; }
+  const PerfLog& Performance() const { return perfLog; }
 
  protected:
   // Wraps the effect's fragment text and appends the framework's parameters; the last call of an

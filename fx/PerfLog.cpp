@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "BrandFolders.h"
 #include "Environment.h"
@@ -13,9 +13,10 @@
 
 namespace {
 
+// The identity record's 16-byte name up to its first NUL.
 std::string PluginName() {
-  const char* name = FFGLPluginRegistration().info.PluginName;
-  return std::string(name, strnlen(name, sizeof FFGLPluginRegistration().info.PluginName));
+  const auto& name = FFGLPluginRegistration().info.PluginName;
+  return std::string(name, std::find(std::begin(name), std::end(name), '\0'));
 }
 
 std::string LocalTimeStamp() {
@@ -119,9 +120,8 @@ void PerfLog::WriteLine(double now, int width, int height, float renderScale) {
   const double gpuAverage = gpuFrames > 0 ? gpuTotalMs / gpuFrames : -1.0;
   const double cpuAverage = cpuTotalMs / std::max(cpuFrames, 1);
   // A folder that cannot take the file loses this line only.
-  platform::AppendToFile(perfFolder + "perf.log", FormatLine(LocalTimeStamp(), PluginName(), width, height,
-                                                              renderScale, fps, gpuAverage, gpuMaxMs, cpuAverage,
-                                                              cpuMaxMs));
+  platform::AppendToFile(perfFolder + "perf.log", FormatLine(LocalTimeStamp(), PluginName(), width, height, renderScale,
+                                                             fps, gpuAverage, gpuMaxMs, cpuAverage, cpuMaxMs));
 }
 
 std::string PerfLog::FormatLine(const std::string& timeStamp, const std::string& pluginName, int width, int height,

@@ -2,6 +2,8 @@
 
 namespace platform {
 
-bool LocalTime(std::time_t time, std::tm& out) { return localtime_r(&time, &out) != nullptr; }
+bool LocalTime(std::time_t time, std::tm& out) {
+  return localtime_r(&time, &out) != nullptr;
+}
 
 }  // namespace platform

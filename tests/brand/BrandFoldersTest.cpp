@@ -34,11 +34,14 @@ TEST(BrandFolders, DocumentsThenCloudProfileAndPublicWhenSet) {
     std::vector<std::string> folders;
   };
   const Case cases[] = {
-      {"all four", "/home/ada/Documents",
+      {"all four",
+       "/home/ada/Documents",
        {{"OneDrive", "/cloud/ada"}, {"USERPROFILE", "/home/ada"}, {"PUBLIC", "/home/public"}},
        {"/home/ada/Documents/ZolFX/", "/cloud/ada/Documents/ZolFX/", "/home/ada/Documents/ZolFX/",
         "/home/public/Documents/ZolFX/"}},
-      {"OneDrive unset", "/d", {{"USERPROFILE", "/p"}, {"PUBLIC", "/q"}},
+      {"OneDrive unset",
+       "/d",
+       {{"USERPROFILE", "/p"}, {"PUBLIC", "/q"}},
        {"/d/ZolFX/", "/p/Documents/ZolFX/", "/q/Documents/ZolFX/"}},
       {"documents only", "/home/ada/Documents", {}, {"/home/ada/Documents/ZolFX/"}},
       {"no documents", "", {{"PUBLIC", "/q"}}, {"/q/Documents/ZolFX/"}},
@@ -46,8 +49,7 @@ TEST(BrandFolders, DocumentsThenCloudProfileAndPublicWhenSet) {
       {"trailing separator kept as built", "/d/", {}, {"/d//ZolFX/"}},
       {"empty values count as unset", "/d", {{"OneDrive", ""}, {"USERPROFILE", ""}, {"PUBLIC", ""}}, {"/d/ZolFX/"}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(platform::buildBrandFolders(c.documents, Reader(c.env)), c.folders) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(platform::buildBrandFolders(c.documents, Reader(c.env)), c.folders) << c.what;
 }
 
 TEST(DocumentsFolder, FollowsTheDesktopsUserDirsFile) {

@@ -13,10 +13,7 @@ TEST(SplitBrandLines, BreaksAtLineFeedBarAndCarriageReturn) {
     Lines lines;
   };
   const Case cases[] = {
-      {"", {""}},
-      {"A|B", {"A", "B"}},
-      {"A\r\nB\rC\n", {"A", "B", "C", ""}},
-      {"A\n\rB", {"A", "", "B"}},
+      {"", {""}},           {"A|B", {"A", "B"}}, {"A\r\nB\rC\n", {"A", "B", "C", ""}}, {"A\n\rB", {"A", "", "B"}},
       {"||", {"", "", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(brand::splitBrandLines(c.text), c.lines) << c.text;

@@ -153,9 +153,15 @@ TEST_F(BrandLogoTest, HostileFilesLeaveNoLogo) {
       {"truncated", [&] { brandtest::WriteFile(path, Bytes(good.begin(), good.begin() + 60)); }},
       {"not a picture", [&] { brandtest::WriteFile(path, Bytes(5000, 'x')); }},
       {"header claiming 60000 x 60000", [&] { brandtest::WriteFile(path, brandtest::PngHeaderOnly(60000, 60000)); }},
+      {"64 MiB, one byte over the limit",
+       [&] {
+         brandtest::WriteFile(path, good);
+         std::filesystem::resize_file(path, size_t(64) << 20);  // sparse: nothing is written
+       }},
       {"a directory", [&] { std::filesystem::create_directory(path); }},
       {"a pipe nobody writes to", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-      {"unreadable", [&] {
+      {"unreadable",
+       [&] {
          brandtest::WriteFile(path, good);
          std::filesystem::permissions(path, std::filesystem::perms::none);
        }},

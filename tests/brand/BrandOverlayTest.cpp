@@ -127,8 +127,7 @@ TEST_F(BrandOverlayTest, AVeryWideLogoIsShrunkToNinetyTwoPercentOfTheWidth) {
   brandtest::WriteFile(wide, brandtest::EncodePng(brandtest::TwoTone(64, 8, kRed, kBlue)));
   // Size 4 asks for 0.64 x 5.12; the width is capped at 0.92 x 2 = 1.84 (368 px) and the height
   // follows: 0.23 (46 px), centred.
-  ExpectLogoAt(Render({{"Logo", wide}, {"Logo_Place", "Center"}, {"Logo_Size", "4"}}), {16, 77, 384, 123},
-               "wide logo");
+  ExpectLogoAt(Render({{"Logo", wide}, {"Logo_Place", "Center"}, {"Logo_Size", "4"}}), {16, 77, 384, 123}, "wide logo");
 }
 
 TEST_F(BrandOverlayTest, OffOrNoPictureDrawsNothing) {

@@ -127,9 +127,8 @@ Bytes EncodeJpeg(const zolfx::Image& image) {
 }
 
 Bytes RedPixelGif() {
-  return {'G',  'I',  'F',  '8',  '9',  'a',  1,    0,    1,    0,    0x80, 0,    0,    0xFF, 0,
-          0,    0,    0,    0,    0x21, 0xF9, 4,    0,    0,    0,    0,    0,    0x2C, 0,    0,
-          0,    0,    1,    0,    1,    0,    0,    2,    2,    0x44, 0x01, 0,    0x3B};
+  return {'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0,    0,    0x21, 0xF9, 4,
+          0,   0,   0,   0,   0,   0x2C, 0, 0, 0, 0, 1,    0, 1, 0,    0, 2, 2, 0x44, 0x01, 0,    0x3B};
 }
 
 Bytes PngHeaderOnly(uint32_t width, uint32_t height) {

@@ -108,7 +108,8 @@ TEST(DecodeLogo, RefusesWhatIsNotALogoPicture) {
       {"text", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
       {"60000 x 60000 header", brandtest::PngHeaderOnly(60000, 60000)},
       {"just over the pixel budget", brandtest::PngHeaderOnly(8192, 4097)},
-      {"a format the logo does not take (PPM)", Bytes{'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 255, 0, 0}},
+      {"a format the logo does not take (PPM)",
+       Bytes{'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 255, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_FALSE(brand::decodeLogo(c.file.data(), c.file.size())) << c.what;
 }

@@ -4,9 +4,11 @@
 #include <fstream>
 #include <regex>
 
+#include "FXBase.h"
 #include "FontFixtures.h"
 #include "GLTest.h"
 #include "PerfLog.h"
+#include "Pixels.h"
 
 namespace {
 
@@ -19,7 +21,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-void Touch(const std::string& path) { std::ofstream(path) << ""; }
+void Touch(const std::string& path) {
+  std::ofstream(path) << "";
+}
 
 class PerfLogTest : public zoltest::GLTest {
  protected:
@@ -43,10 +47,10 @@ class PerfLogTest : public zoltest::GLTest {
 };
 
 TEST(PerfLogLine, FieldsInTheirExactFormat) {
-  EXPECT_EQ(PerfLog::FormatLine("2024-06-01 12:00:00", "Zol PetalDrape", 1920, 1080, 1.0f, 59.94, 3.456, 12.5, 7.891,
-                                20.0),
-            "2024-06-01 12:00:00  Zol PetalDrape     1920x1080  scale 100%   59.9 fps  gpu   3.46 ms (max  12.50)  "
-            "cpu  7.89 ms (max 20.00)\n");
+  EXPECT_EQ(
+      PerfLog::FormatLine("2024-06-01 12:00:00", "Zol PetalDrape", 1920, 1080, 1.0f, 59.94, 3.456, 12.5, 7.891, 20.0),
+      "2024-06-01 12:00:00  Zol PetalDrape     1920x1080  scale 100%   59.9 fps  gpu   3.46 ms (max  12.50)  "
+      "cpu  7.89 ms (max 20.00)\n");
   // A window without a GPU result.
   EXPECT_EQ(PerfLog::FormatLine("2024-06-01 12:00:05", "Zol PetalDrape", 320, 180, 0.5f, 10.0, -1.0, 0.0, 1.0, 1.0),
             "2024-06-01 12:00:05  Zol PetalDrape      320x180   scale  50%   10.0 fps  gpu  -1.00 ms (max   0.00)  "
@@ -64,9 +68,8 @@ TEST_F(PerfLogTest, PerfOnInABrandFolderWritesALineEveryFiveSeconds) {
   const auto lines = ReadLines(Documents() + "perf.log");
   ASSERT_EQ(lines.size(), 2u);
   // 41 frames in the 5.012 s up to the end of frame 40; then 40 frames in the 5 s after it.
-  const std::regex first(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Zol PetalDrape      320x180   scale  50%    8\.2 fps  )"
-      R"(gpu +-?\d+\.\d\d ms \(max +-?\d+\.\d\d\)  cpu 11\.72 ms \(max 11\.72\))");
+  const std::regex first(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  Zol PetalDrape      320x180   scale  50%    8\.2 fps  )"
+                         R"(gpu +-?\d+\.\d\d ms \(max +-?\d+\.\d\d\)  cpu 11\.72 ms \(max 11\.72\))");
   EXPECT_TRUE(std::regex_match(lines[0], first)) << lines[0];
   EXPECT_NE(lines[1].find("    8.0 fps  gpu "), std::string::npos) << lines[1];
   EXPECT_FALSE(std::filesystem::exists(Public() + "perf.log"));
@@ -123,6 +126,20 @@ TEST_F(PerfLogTest, ReleaseStopsLoggingUntilTheNextLookAtTheSwitch) {
   EXPECT_FALSE(log.enabled());
   Frames(24, 25);
   EXPECT_TRUE(log.enabled());
+}
+
+TEST_F(PerfLogTest, LoggingLeavesThePictureUnchanged) {
+  const zolfx::Image input = zoltest::SolidImage(96, 54, 40, 160, 90, 200);
+  auto render = [&](bool perf) {
+    texttest::ScopedEnv env("FX_PERF", perf ? "1" : nullptr);
+    auto s = StartSession(96, 54);
+    s->SetInput(input);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(s->RenderFrame(i / 60.0));
+    const auto* fx = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
+    EXPECT_EQ(fx->Performance().enabled(), perf);
+    return s->ReadHostPixels();
+  };
+  EXPECT_EQ(render(true), render(false));
 }
 
 }  // namespace
