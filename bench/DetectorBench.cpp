@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -64,10 +63,9 @@ Usage ProcessUsage() {
   return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime), mallocCalls.load()};
 }
 
-// Arguments: width, height, threads (0: OpenCV's default).
+// Arguments: width, height.
 void BM_Detect(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  cv::setNumThreads(state.range(2) == 0 ? -1 : static_cast<int>(state.range(2)));
   const std::vector<uint8_t> bgr = zoltest::ToBgr(PortraitFrame(width, height));
   std::vector<unsigned char> result(kFaceDetectResultBytes);
   auto detect = [&] {
@@ -82,15 +80,13 @@ void BM_Detect(benchmark::State& state) {
   state.counters["faults/call"] = double(after.minorFaults - before.minorFaults) / calls;
   state.counters["cpu_ms/call"] = (after.cpuMs - before.cpuMs) / calls;
   state.counters["mallocs/call"] = double(after.mallocs - before.mallocs) / calls;
-  state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCount(width, height);
+  state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCost(width, height);
   state.counters["faces"] = faces;
-  state.counters["threads"] = cv::getNumThreads();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int threads : {1, 0})
-    for (auto [w, h] : {std::pair{320, 180}, {320, 240}, {640, 360}, {1280, 720}}) b->Args({w, h, threads});
-  b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (auto [w, h] : {std::pair{320, 180}, {320, 240}, {640, 360}, {1280, 720}}) b->Args({w, h});
+  b->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond)->UseRealTime();
   b->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_Detect)->Apply(Sizes);
@@ -136,7 +132,6 @@ BENCHMARK(BM_PhotoAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_SmallFaces(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const int faceWidth = static_cast<int>(state.range(2));
-  cv::setNumThreads(1);
   const zolfx::Image portrait = zoltest::GraceFace(Sample("grace_hopper.jpg"));
   const int side = 200 * faceWidth / 147, pitch = 2 * side;
   const zolfx::Image face = zolfx::Resize(portrait, side, side);
@@ -144,21 +139,25 @@ void BM_SmallFaces(benchmark::State& state) {
   frame.width = width;
   frame.height = height;
   frame.rgba.assign(static_cast<size_t>(width) * height * 4, 110);
-  std::vector<cv::Rect> placed;
+  struct Rect {
+    int x, y, w, h;
+    bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+  };
+  std::vector<Rect> placed;
   for (int y = 5; y + side <= height; y += pitch)
     for (int x = 5 + (y / pitch % 2) * side; x + side <= width; x += pitch) {
       zoltest::Paste(frame, face, x, y);
-      placed.emplace_back(x, y, side, side);
+      placed.push_back({x, y, side, side});
     }
   std::vector<zoltest::FaceRecord> faces;
   for (auto _ : state) faces = zoltest::Detect(frame);
   std::vector<int> hits(placed.size());
   int extra = 0;
   for (const auto& f : faces) {
-    const cv::Point centre(f.x + f.w / 2, f.y + f.h / 2);
+    const int cx = f.x + f.w / 2, cy = f.y + f.h / 2;
     bool matched = false;
     for (size_t i = 0; i < placed.size() && !matched; ++i)
-      if (placed[i].contains(centre)) matched = ++hits[i] == 1;
+      if (placed[i].Contains(cx, cy)) matched = ++hits[i] == 1;
     extra += !matched;
   }
   state.counters["placed"] = static_cast<double>(placed.size());

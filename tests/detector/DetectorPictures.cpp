@@ -80,4 +80,15 @@ std::vector<FaceRecord> Detect(const zolfx::Image& image) {
   return faces;
 }
 
+std::vector<FaceRecord> KeptAtDefaults(const std::vector<FaceRecord>& faces, int pictureWidth) {
+  std::vector<FaceRecord> kept;
+  for (const FaceRecord& f : faces)
+    if (f.score >= (f.w < 0.04 * pictureWidth ? 30 : 45)) kept.push_back(f);
+  return kept;
+}
+
+std::vector<FaceRecord> DetectKept(const zolfx::Image& image) {
+  return KeptAtDefaults(Detect(image), image.width);
+}
+
 }  // namespace zoltest
