@@ -2,14 +2,19 @@
 // to frame coordinates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "BlazeWeights.h"
 #include "DetectionMapping.h"
+#include "Embedded.h"
 #include "FaceCandidate.h"
 #include "PassPlan.h"
 #include "WeightedNms.h"
+
+ZOL_EMBEDDED(blazeface_weights);
 
 namespace zol {
 namespace {
@@ -47,6 +52,29 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Planning,
                                            PlanCase{1920, 1080, {1, 0.5f, 0.25f, 256 / 1920.0f}},
                                            PlanCase{300, 1000, {1, 0.5f, 0.256f}},
                                            PlanCase{4000, 3000, {0.41723f, 0.20862f, 0.10431f, 0.064f}}));
+
+// Weights that are cut short, padded or of another format are refused, never read past their end.
+TEST(WeightsFile, RefusesDamagedFiles) {
+  const std::vector<unsigned char> good(blazeface_weights, blazeface_weights + blazeface_weights_size);
+  std::vector<float> aligned(good.size() / 4 + 2);
+  auto parse = [&](const std::vector<unsigned char>& bytes) {
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    BlazeWeights w;
+    return w.Parse(reinterpret_cast<const unsigned char*>(aligned.data()), bytes.size());
+  };
+  ASSERT_TRUE(parse(good));
+  for (size_t cut : {size_t(0), size_t(7), size_t(40), good.size() / 2, good.size() - 4})
+    EXPECT_FALSE(parse(std::vector<unsigned char>(good.begin(), good.begin() + cut))) << cut;
+  std::vector<unsigned char> longer = good;
+  longer.resize(good.size() + 4);
+  EXPECT_FALSE(parse(longer));
+  std::vector<unsigned char> magic = good;
+  magic[0] = 'X';
+  EXPECT_FALSE(parse(magic));
+  std::vector<unsigned char> channels = good;
+  channels[20] = 7;  // the first block's input channels: not a multiple of 8
+  EXPECT_FALSE(parse(channels));
+}
 
 FaceCandidate Box(float score, float x0, float y0, float x1, float y1) {
   FaceCandidate c;
