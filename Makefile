@@ -28,6 +28,7 @@ bench: build
 	$(BUILD)/bench/detector_bench
 	$(BUILD)/bench/face_pipeline_bench
 	$(BUILD)/bench/text_bench
+	$(BUILD)/bench/logo_bench
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of the tests.
 check-sanitize: deps
