@@ -1,7 +1,6 @@
 #include "FXBase.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "ParamReader.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
+#include "SteadyClock.h"
 
 ZOL_EMBEDDED(zol_glsl_internal_vertex);
 ZOL_EMBEDDED(zol_glsl_blit);
@@ -26,10 +26,6 @@ void BindTexture(int unit, GLuint texture) {
 
 void UnbindUnits(std::initializer_list<int> units) {
   for (int unit : units) BindTexture(unit, 0);
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -320,7 +316,7 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
 
   GLint hostViewport[4];
   glGetIntegerv(GL_VIEWPORT, hostViewport);
-  perfLog.perfFrameBegin(SteadySeconds());
+  perfLog.perfFrameBegin(platform::SteadySeconds());
   const float renderScale =
       RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), hostViewport[2], hostViewport[3]);
   const int unclampedRenderHeight = static_cast<int>(std::lround(hostViewport[3] * renderScale));
@@ -338,6 +334,6 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   if (offscreen) Blit(hostViewport);
   glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
   glActiveTexture(GL_TEXTURE1);
-  perfLog.perfFrameEnd(SteadySeconds(), hostViewport[2], hostViewport[3], renderScale);
+  perfLog.perfFrameEnd(platform::SteadySeconds(), hostViewport[2], hostViewport[3], renderScale);
   return FF_SUCCESS;
 }
