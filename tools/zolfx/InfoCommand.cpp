@@ -57,6 +57,11 @@ int RunInfo(int argc, char** argv) {
     std::fprintf(stderr, "zolfx info: the plug-in failed to initialise\n");
     return 1;
   }
+  const FFUInt32 minInputs = plugin.MinInputs(), maxInputs = plugin.MaxInputs();
+  if (minInputs == maxInputs)
+    std::printf("inputs   %u\n", minInputs);
+  else
+    std::printf("inputs   %u to %u\n", minInputs, maxInputs);
   const auto params = plugin.Parameters();
   std::printf("parameters (%zu):\n", params.size());
   for (const auto& p : params) PrintParameter(p);

@@ -2,6 +2,7 @@
 // sequence or a video. Every option and every file is checked before the first frame.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ const std::vector<std::string> kFlags = {"async", "bypass"};
 
 struct RenderOptions {
   std::string in, in2, out, tracks, codec, plugin;
+  OutputFormat format;
   std::vector<std::string> sets;
   bool async = false, bypass = false, sized = false;
   int width = 0, height = 0;
@@ -67,27 +69,30 @@ bool ReadOptions(const CommandLine& cl, RenderOptions& o, std::string& error) {
     return error = "--size takes WxH, each 1 to 16384, such as 1280x720", false;
   for (const std::string& s : o.sets)
     if (s.find('=') == std::string::npos) return error = "--set takes NAME=VALUE, not '" + s + "'", false;
+  if (o.out.empty() && !o.codec.empty()) return error = "--codec needs --out", false;
+  if (!o.out.empty() && !ChooseOutputFormat(o.out, o.codec, o.format, error)) return false;
+  const int step = o.format.sizeStep;
+  if (o.sized && (o.width % step || o.height % step))
+    return error = o.format.codec + " needs a width and height in multiples of " + std::to_string(step) + "; --size " +
+                   cl.Get("size") + " is not",
+           false;
   return cl.GetWholeNumber("frames", -1, 1, 100000000, o.frames, error) &&
          cl.GetDecimal("start", 0, 0, 1e7, o.start, error) && cl.GetDecimal("fps", 0, 0.01, 1000, o.fps, error);
 }
 
 // The output size: --size, or the input's own rounded down to what the codec needs.
-bool ChooseSize(const RenderOptions& o, const StreamInfo& input, int step, const std::string& codec, int& width,
-                int& height, std::string& error) {
-  width = o.sized ? o.width : input.width;
-  height = o.sized ? o.height : input.height;
-  if (step <= 1) return true;
-  if (o.sized && (width % step || height % step)) {
-    error = codec + " needs a width and height in multiples of " + std::to_string(step) + "; --size " +
-            std::to_string(width) + "x" + std::to_string(height) + " is not";
-    return false;
+void ChooseSize(const RenderOptions& o, const StreamInfo& input, int& width, int& height) {
+  if (o.sized) {
+    width = o.width;
+    height = o.height;
+    return;
   }
-  const int w = std::max(step, width / step * step), h = std::max(step, height / step * step);
-  if (w != width || h != height)
-    std::fprintf(stderr, "zolfx render: the output is %dx%d (%s needs multiples of %d)\n", w, h, codec.c_str(), step);
-  width = w;
-  height = h;
-  return true;
+  const int step = o.format.sizeStep;
+  width = std::max(step, input.width / step * step);
+  height = std::max(step, input.height / step * step);
+  if (width != input.width || height != input.height)
+    std::fprintf(stderr, "zolfx render: the output is %dx%d (%s needs multiples of %d)\n", width, height,
+                 o.format.codec.c_str(), step);
 }
 
 class RenderJob {
@@ -124,16 +129,13 @@ bool RenderJob::OpenInputs(std::string& error) {
 }
 
 bool RenderJob::OpenOutputs(std::string& error) {
-  OutputFormat format;
-  if (!o.out.empty() && !ChooseOutputFormat(o.out, o.codec, format, error)) return false;
-  if (o.out.empty() && !o.codec.empty()) return error = "--codec needs --out", false;
-  if (!ChooseSize(o, source->Info(), format.sizeStep, format.codec, width, height, error)) return false;
+  ChooseSize(o, source->Info(), width, height);
   source->SetOutputSize(width, height);
   if (second) second->SetOutputSize(width, height);
   if (!o.tracks.empty() && !tracks.Prepare(o.tracks, error)) return false;
   if (o.out.empty()) return true;
   const StreamInfo& info = source->Info();
-  sink = OpenSink({o.out, format, width, height, info.frameRate, info.timeBase, source->AudioStream()}, error);
+  sink = OpenSink({o.out, o.format, width, height, info.frameRate, info.timeBase, source->AudioStream()}, error);
   if (!sink) return false;
   source->SetAudioHandler(
       [this](AVPacket* packet, Rational timeBase, std::string& e) { return sink->WriteAudio(packet, timeBase, e); });

@@ -68,7 +68,8 @@ bool VideoReader::Open(const std::string& file, double startSeconds, double fps,
   // "file:" keeps a colon in the name from being read as a protocol.
   int r = avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (r < 0) return error = Fail(r == AVERROR_INVALIDDATA ? "not a video file this tool reads" : AvErrorText(r)), false;
+  if (r < 0)
+    return error = Fail(r == AVERROR_INVALIDDATA ? "not a video zolfx reads, or a damaged one" : AvErrorText(r)), false;
   if ((r = avformat_find_stream_info(format, nullptr)) < 0) return error = Fail(AvErrorText(r)), false;
   videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (videoIndex < 0) return error = Fail("it has no video stream"), false;

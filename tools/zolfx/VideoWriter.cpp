@@ -105,6 +105,11 @@ bool VideoWriter::OpenEncoder(const SinkOptions& options, std::string& error) {
   frame->format = pixelFormat;
   frame->width = width;
   frame->height = height;
+  // Some encoders (ProRes) take the colour tags from the frame rather than the context.
+  frame->color_range = encoder->color_range;
+  frame->colorspace = encoder->colorspace;
+  frame->color_primaries = encoder->color_primaries;
+  frame->color_trc = encoder->color_trc;
   if (av_frame_get_buffer(frame, 0) < 0) return Fail("out of memory", error);
   scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, pixelFormat,
                           SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
