@@ -42,12 +42,12 @@ int RunClip(int argc, char** argv) {
   if (width % format.sizeStep || height % format.sizeStep)
     return fail(format.codec + " needs a size in multiples of " + std::to_string(format.sizeStep), 2);
   const Rational rate = RateOf(fps);
+  CatchInterrupts();
   auto sink = OpenSink({cl.Get("out"), format, width, height, rate, {rate.den, rate.num}, nullptr}, error);
   if (!sink) return fail(error, 1);
 
   const long long frames = std::max(1LL, std::llround(seconds * fps));
   const PanZoom camera(picture, width, height, zoom, focusX, focusY);
-  CatchInterrupts();
   Progress progress("clip", frames);
   for (long long f = 0; f < frames && !Interrupted(); ++f) {
     const double t = frames > 1 ? double(f) / (frames - 1) : 0.0;

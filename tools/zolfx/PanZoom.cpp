@@ -6,16 +6,17 @@ namespace zolfx {
 
 PanZoom::PanZoom(const Image& p, int w, int h, double zoom, double focusX, double focusY)
     : picture(p), width(w), height(h) {
-  // The largest view of the frame's shape inside the picture, centred.
+  // The first view is the largest of the frame's shape inside the picture, the last one `zoom`
+  // times closer; both as near the focus as the picture allows.
   const double aspect = double(w) / h;
   first.width = std::min<double>(p.width, p.height * aspect);
   first.height = first.width / aspect;
-  first.x = (p.width - first.width) / 2;
-  first.y = (p.height - first.height) / 2;
   last.width = first.width / std::max(zoom, 1e-3);
   last.height = first.height / std::max(zoom, 1e-3);
-  last.x = std::clamp(focusX * p.width - last.width / 2, 0.0, std::max(0.0, p.width - last.width));
-  last.y = std::clamp(focusY * p.height - last.height / 2, 0.0, std::max(0.0, p.height - last.height));
+  for (ViewRect* v : {&first, &last}) {
+    v->x = std::clamp(focusX * p.width - v->width / 2, 0.0, std::max(0.0, p.width - v->width));
+    v->y = std::clamp(focusY * p.height - v->height / 2, 0.0, std::max(0.0, p.height - v->height));
+  }
 }
 
 ViewRect PanZoom::View(double progress) const {

@@ -1,6 +1,7 @@
 #pragma once
-// A camera move over a still picture: from the whole picture (cut to the frame's shape) to a
-// closer view round a point, eased in and out. It makes moving test clips and the demo clip.
+// A camera move over a still picture: from the widest view of the frame's shape to a closer one,
+// both round a point of the picture, eased in and out. It makes moving clips from photos (the
+// demo clip, the tracking benchmark's clips).
 #include "Image.h"
 
 namespace zolfx {

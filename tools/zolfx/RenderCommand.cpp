@@ -200,6 +200,8 @@ bool RenderJob::Complete(std::string& error) {
 }
 
 int RenderJob::Run(std::string& error) {
+  // From here on an interruption lets the temporary files be removed, or the output completed.
+  CatchInterrupts();
   if (!OpenInputs(error) || !OpenOutputs(error)) return 1;
   if (!o.bypass && !StartPlugin(error)) return 1;
   if (second) {
@@ -207,7 +209,10 @@ int RenderJob::Run(std::string& error) {
     if (!second->Next(first, error)) return error = error.empty() ? o.in2 + " has no frame" : error, 1;
     if (session) session->SetSecondInput(first.image);
   }
-  CatchInterrupts();
+  if (Interrupted()) {
+    std::fprintf(stderr, "zolfx render: stopped before the first frame; nothing was written\n");
+    return kInterruptedStatus;
+  }
   Progress progress("render", source->Info().frameCount);
   if (!RenderFrames(progress, error) || !Complete(error)) return 1;
   const bool stopped = Interrupted();
