@@ -93,10 +93,12 @@ void DetectionWorker::Start() {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = false;
   }
+  stopNow_.store(false);
   thread_ = std::thread(&DetectionWorker::Run, this);
 }
 
 void DetectionWorker::Stop() {
+  stopNow_.store(true);
   {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = true;
@@ -106,6 +108,7 @@ void DetectionWorker::Stop() {
 }
 
 void DetectionWorker::Run() {
+  zol::SetDetectionStopFlag(&stopNow_);
   std::vector<unsigned char> resultBuffer(kResultBufferBytes, 0);
   std::vector<uint8_t> frame;
   std::vector<uint8_t> bgr;
@@ -127,6 +130,8 @@ void DetectionWorker::Run() {
     if (width > 0 && height > 0 && frame.size() >= static_cast<size_t>(width) * height * 4) {
       ConvertToBgrTopFirst(frame, width, height, bgr);
       const int* result = detect_(resultBuffer.data(), bgr.data(), width, height, width * 3);
+      // A detection cut short by a stop is no result: the frame stays pending for the next worker.
+      if (stopNow_.load()) return;
       CollectFaces(result, width, height, strictFaces_.load(std::memory_order_relaxed), faces);
     }
     {
