@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "PluginClient.h"
 
 namespace zoltest {
@@ -21,7 +23,8 @@ inline const zolfx::PluginClient& ProbePlugin() {
 
 // Sets the probe's effect text for the instances made from now on.
 inline void SetProbeShader(const std::string& text) {
-  const std::string path = testing::TempDir() + "zol_probe_shader.glsl";
+  // One file per process: CTest runs test processes side by side, and they share the folder.
+  const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;
   setenv("ZOL_PROBE_SHADER", path.c_str(), 1);
 }
