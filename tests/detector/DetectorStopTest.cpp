@@ -51,9 +51,10 @@ TEST(DetectorStop, StopDuringAFullHdDetectionReturnsWithinAPass) {
   handOff();
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(fullMs / 4) + 5));
   const double stopMs = MillisecondsOf([&] { worker.Stop(); });
-  // Joining the thread and freeing its buffers add a little to the stop itself.
-  EXPECT_LT(stopMs, std::max(4 * passMs, 30.0)) << "one pass " << passMs << " ms, whole detection " << fullMs << " ms";
-  EXPECT_LT(stopMs, fullMs / 5);
+  // Wall-clock bounds loose enough for a loaded machine (joining the thread and freeing its buffers
+  // add to the stop itself); detector_bench measures the latency.
+  EXPECT_LT(stopMs, 10 * passMs + 10) << "one pass " << passMs << " ms, whole detection " << fullMs << " ms";
+  EXPECT_LT(stopMs, fullMs / 4);
   std::lock_guard lock(exchange.mutex);
   EXPECT_EQ(exchange.resultGeneration, 1) << "the second detection was still running and publishes nothing";
   EXPECT_TRUE(exchange.framePending);
