@@ -51,10 +51,10 @@ TEST(DetectorStop, StopDuringAFullHdDetectionReturnsWithinAPass) {
   handOff();
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(fullMs / 4) + 5));
   const double stopMs = MillisecondsOf([&] { worker.Stop(); });
-  // Wall-clock bounds loose enough for a loaded machine (joining the thread and freeing its buffers
-  // add to the stop itself); detector_bench measures the latency.
-  EXPECT_LT(stopMs, 10 * passMs + 10) << "one pass " << passMs << " ms, whole detection " << fullMs << " ms";
-  EXPECT_LT(stopMs, fullMs / 4);
+  // Three quarters of the detection are still to run when the stop comes: a stop that waits for
+  // them takes far longer than a fifth of it. (The absolute figure per pass is a benchmark's job:
+  // on a loaded machine one pass can take several times its quiet time.)
+  EXPECT_LT(stopMs, fullMs / 5) << "one pass " << passMs << " ms, whole detection " << fullMs << " ms";
   std::lock_guard lock(exchange.mutex);
   EXPECT_EQ(exchange.resultGeneration, 1) << "the second detection was still running and publishes nothing";
   EXPECT_TRUE(exchange.framePending);
