@@ -330,6 +330,6 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   RunMainPass(input, offscreen, renderWidth, renderHeight);
   if (offscreen) Blit(hostViewport);
   glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE0);  // the host gets its state back with unit 0 active
   return FF_SUCCESS;
 }

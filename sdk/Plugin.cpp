@@ -2,6 +2,7 @@
 
 #include "Embedded.h"
 #include "GLLoader.h"
+#include "HostGLState.h"
 
 ZOL_EMBEDDED(zol_glsl_effect_vertex);
 
@@ -34,15 +35,22 @@ FFUInt32 Plugin::DeInitGL() {
 }
 
 FFUInt32 Plugin::ProcessOpenGL(ProcessOpenGLStruct* frameRecord) {
+  const ffglex::HostGLState host;
   ++frame;
   time = std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
   deltaTime = frame == 1 ? time : time - lastTime;
   lastTime = time;
-  glUseProgram(mainProgram.Name());
-  UploadHostUniforms(mainProgram);
-  OnFrameUpdate();
-  const FFUInt32 result = OnRenderFrame(frameRecord);
-  glUseProgram(0);
+  FFUInt32 result = FF_FAIL;
+  try {
+    glUseProgram(mainProgram.Name());
+    UploadHostUniforms(mainProgram);
+    OnFrameUpdate();
+    result = OnRenderFrame(frameRecord);
+  } catch (...) {
+    host.RestoreAfterFault();
+    throw;
+  }
+  host.Restore();
   return result;
 }
 

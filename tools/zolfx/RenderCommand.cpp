@@ -32,8 +32,12 @@ int RunRender(int argc, char** argv) {
   if (cl.Has("size") && !ParseSize(cl.Get("size"), width, height)) return fail("--size takes WxH, such as 1280x720", 2);
 
   // Offline, every frame waits for its own detection so that renders are repeatable; --async
-  // keeps the live behaviour, where results arrive frames later.
-  if (!cl.Has("async")) setenv("FX_FACE_SYNC", "1", 0);
+  // keeps the live behaviour, where results arrive frames later, even when the environment asks
+  // for synchronous detection.
+  if (cl.Has("async"))
+    unsetenv("FX_FACE_SYNC");
+  else
+    setenv("FX_FACE_SYNC", "1", 0);
   if (cl.Has("tracks")) {
     // The plug-in appends one line per frame to the file named by FX_FACE_TRACKS.
     const std::string tracks = cl.Get("tracks");
