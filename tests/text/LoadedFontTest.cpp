@@ -28,7 +28,7 @@ Bytes EmbeddedBytes(size_t index) {
 
 TEST(OpenFont, EveryEmbeddedFaceOpensInPlace) {
   for (const auto& entry : text::embeddedFonts()) {
-    const text::LoadedFont* font = text::openFont(entry);
+    const text::FontHandle font = text::openFont(entry);
     ASSERT_NE(font, nullptr);
     EXPECT_TRUE(font->ok) << entry.name;
     EXPECT_TRUE(font->bytes.empty()) << entry.name;
@@ -46,7 +46,7 @@ TEST(OpenFont, EmbeddedFacesAreKeyedByName) {
 TEST(OpenFont, ReadsAnInstalledFileOnceAndKeepsIt) {
   TempFolder folder;
   const std::string path = folder.Write("copy.ttf", EmbeddedBytes(0));
-  const text::LoadedFont* font = text::openFont(SystemEntry(path));
+  const text::FontHandle font = text::openFont(SystemEntry(path));
   ASSERT_TRUE(font->ok);
   EXPECT_EQ(font->bytes.size(), text::embeddedFonts()[0].size);
   std::filesystem::remove(path);
@@ -57,7 +57,7 @@ TEST(OpenFont, ReadsAnInstalledFileOnceAndKeepsIt) {
 TEST(OpenFont, FailuresAreRememberedAndNeverRetried) {
   TempFolder folder;
   const std::string path = (folder.Path() / "later.ttf").string();
-  const text::LoadedFont* missing = text::openFont(SystemEntry(path));
+  const text::FontHandle missing = text::openFont(SystemEntry(path));
   EXPECT_FALSE(missing->ok);
   folder.Write("later.ttf", EmbeddedBytes(1));
   EXPECT_EQ(text::openFont(SystemEntry(path)), missing);
@@ -67,7 +67,7 @@ TEST(OpenFont, FailuresAreRememberedAndNeverRetried) {
 TEST(OpenFont, ConcurrentFirstRequestsShareOneRecord) {
   TempFolder folder;
   const std::string path = folder.Write("shared.ttf", EmbeddedBytes(6));
-  std::vector<const text::LoadedFont*> seen(4, nullptr);
+  std::vector<text::FontHandle> seen(4);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < seen.size(); ++i) {
     threads.emplace_back([&, i] { seen[i] = text::openFont(SystemEntry(path)); });
@@ -75,7 +75,7 @@ TEST(OpenFont, ConcurrentFirstRequestsShareOneRecord) {
   for (auto& t : threads) t.join();
   ASSERT_NE(seen[0], nullptr);
   EXPECT_TRUE(seen[0]->ok);
-  for (const auto* font : seen) EXPECT_EQ(font, seen[0]);
+  for (const auto& font : seen) EXPECT_EQ(font, seen[0]);
 }
 
 TEST(OpenFont, RejectsBadFilesAndFaceIndices) {
@@ -87,8 +87,11 @@ TEST(OpenFont, RejectsBadFilesAndFaceIndices) {
   EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("empty.ttf", {})))->ok);
   EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("tiny.ttf", {0, 1, 0, 0})))->ok);
   EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("text.ttf", Bytes(100, 'x'))))->ok);
-  // A face with a name table only: no cmap, head, hhea, hmtx.
-  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("names-only.ttf", texttest::FaceNamed(u"N"))))->ok);
+  // A face without a character map.
+  Bytes noMap = texttest::FaceNamed(u"N");
+  std::copy_n("cmaq", 4, noMap.begin() + static_cast<ptrdiff_t>(texttest::TableRecord(noMap, "cmap")));
+  EXPECT_FALSE(text::openFont(SystemEntry(folder.Write("no-map.ttf", noMap)))->ok);
+  EXPECT_TRUE(text::openFont(SystemEntry(folder.Write("built.ttf", texttest::FaceNamed(u"N"))))->ok);
 }
 
 TEST(OpenFont, OpensTheFacesOfACollectionByIndex) {
@@ -112,8 +115,8 @@ TEST(OpenFont, OpensTheFacesOfACollectionByIndex) {
     collection.insert(collection.end(), font.begin(), font.end());
   }
   const std::string path = folder.Write("pair.ttc", collection);
-  const text::LoadedFont* first = text::openFont(SystemEntry(path, 0));
-  const text::LoadedFont* second = text::openFont(SystemEntry(path, 1));
+  const text::FontHandle first = text::openFont(SystemEntry(path, 0));
+  const text::FontHandle second = text::openFont(SystemEntry(path, 1));
   ASSERT_TRUE(first->ok);
   ASSERT_TRUE(second->ok);
   EXPECT_NE(first, second);
