@@ -36,7 +36,18 @@ void LimitToChecks(stbtt_fontinfo& info, const ValidatedFace& face) {
   if (info.fdselect.size) info.fdselect.size = info.cff.size - face.cff->fdSelect.start;
 }
 
-// Reads and checks the font, then lets stb_truetype parse it; false leaves the record unusable.
+// Checks the bytes in font.file, then lets stb_truetype parse them; false leaves the record unusable.
+bool Parse(LoadedFont& font, int32_t faceIndex) {
+  const std::optional<ValidatedFace> face = validateFontFace(font.file, faceIndex);
+  if (!face) return false;
+  const int offset = stbtt_GetFontOffsetForIndex(font.file.data(), faceIndex);
+  if (offset < 0 || static_cast<uint32_t>(offset) != face->tables.faceOffset) return false;
+  if (!stbtt_InitFont(&font.info, font.file.data(), offset)) return false;
+  LimitToChecks(font.info, *face);
+  font.checked = *face;
+  return true;
+}
+
 bool Load(const FontEntry& entry, LoadedFont& font) {
   if (entry.data) {
     font.file = {entry.data, static_cast<size_t>(entry.size)};
@@ -44,14 +55,7 @@ bool Load(const FontEntry& entry, LoadedFont& font) {
     font.bytes = ReadWholeFile(entry.path);
     font.file = font.bytes;
   }
-  const std::optional<ValidatedFace> face = validateFontFace(font.file, entry.faceIndex);
-  if (!face) return false;
-  const int offset = stbtt_GetFontOffsetForIndex(font.file.data(), entry.faceIndex);
-  if (offset < 0 || static_cast<uint32_t>(offset) != face->tables.faceOffset) return false;
-  if (!stbtt_InitFont(&font.info, font.file.data(), offset)) return false;
-  LimitToChecks(font.info, *face);
-  font.checked = *face;
-  return true;
+  return Parse(font, entry.faceIndex);
 }
 
 std::shared_ptr<LoadedFont> LoadFont(const FontEntry& entry) {
@@ -124,6 +128,13 @@ FontCache& Cache() {
 
 FontHandle openFont(const FontEntry& entry) {
   return Cache().Open(entry);
+}
+
+FontHandle parseFont(std::span<const uint8_t> file, int32_t faceIndex) {
+  auto font = std::make_shared<LoadedFont>();
+  font->file = file;
+  font->ok = Parse(*font, faceIndex);
+  return font;
 }
 
 uint64_t fontCacheBytes() {

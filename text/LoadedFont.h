@@ -36,6 +36,10 @@ constexpr uint64_t kFontCacheBytes = 160ull << 20;
 // its font alive while it is held, even when the cache lets go of it. Thread-safe.
 FontHandle openFont(const FontEntry& entry);
 
+// The checks and parsing of openFont on bytes the caller keeps alive as long as the font, outside
+// the cache.
+FontHandle parseFont(std::span<const uint8_t> file, int32_t faceIndex);
+
 // Bytes of installed fonts held by the cache now.
 uint64_t fontCacheBytes();
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "EmbeddedFonts.h"
 #include "FontCatalogue.h"
 #include "FontFixtures.h"
 #include "LoadedFont.h"
+#include "TrueTypeLineRenderer.h"
 
 namespace {
 
@@ -122,6 +125,46 @@ TEST(OpenFont, OpensTheFacesOfACollectionByIndex) {
   EXPECT_NE(first, second);
   EXPECT_NE(first->info.fontstart, second->info.fontstart);
   EXPECT_FALSE(text::openFont(SystemEntry(path, 2))->ok);
+}
+
+}  // namespace
+
+namespace {
+
+Bytes SourceFile(const std::string& relative) {
+  std::ifstream in(std::string(ZOL_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// OpenType faces with CFF outlines take the CFF checks: a small face whose square is drawn through
+// a global subroutine opens and draws; cut anywhere inside its CFF table, it is refused or draws
+// without reading past its end.
+TEST(OpenFont, OpensACffFaceAndDrawsItsGlyphs) {
+  const Bytes face = SourceFile("tests/fuzz/corpus/font_fuzzer/seed-cff.otf");
+  ASSERT_FALSE(face.empty());
+  const text::FontHandle font = text::parseFont(face, 0);
+  ASSERT_TRUE(font->ok);
+  ASSERT_TRUE(font->checked.cff.has_value());
+  EXPECT_TRUE(font->GlyphDrawable(1));
+  text::TextBitmap line;
+  ASSERT_TRUE(text::renderTrueTypeLine(font, "A", 39, line));
+  int inked = 0;
+  for (uint8_t v : line.pixels) inked += v > 128;
+  EXPECT_NEAR(inked, 16 * 27, 40);  // a 400 x 700 unit square at 39 px per 1000 units
+}
+
+TEST(OpenFont, AFaceCutShortAnywhereIsRefusedOrDrawsWithinItsBytes) {
+  for (const char* seed : {"seed-cff.otf", "seed-glyf.ttf"}) {
+    const Bytes face = SourceFile(std::string("tests/fuzz/corpus/font_fuzzer/") + seed);
+    int opened = 0;
+    for (size_t size = 0; size < face.size(); ++size) {
+      const Bytes cut(face.begin(), face.begin() + static_cast<ptrdiff_t>(size));
+      const text::FontHandle font = text::parseFont(cut, 0);
+      text::TextBitmap line;
+      if (font->ok && text::renderTrueTypeLine(font, "AA", 39, line)) ++opened;
+    }
+    EXPECT_LT(opened, 40) << seed;  // only cuts into trailing padding and tables nobody reads
+  }
 }
 
 }  // namespace
