@@ -11,7 +11,7 @@ namespace {
 // stb_truetype opens the table as a buffer of 512 MiB, whatever the table's length.
 constexpr int32_t kOpeningBufferSize = 512 * 1024 * 1024;
 constexpr int kMaxCharstringSteps = 1 << 16;
-constexpr int64_t kMaxCharstringVertices = 1 << 18;
+constexpr int64_t kMaxCharstringVertices = 1 << 16;
 
 int32_t Wrap(uint32_t v) {
   return static_cast<int32_t>(v);

@@ -14,8 +14,8 @@ constexpr uint32_t kHeadBytes = 54;  // indexToLocFormat at 50
 constexpr uint32_t kHheaBytes = 36;  // ascent, descent, line gap, numberOfHMetrics at 34
 constexpr uint32_t kMaxpBytes = 6;   // numGlyphs at 4
 constexpr int kMaxCompositeDepth = 8;
-constexpr int kMaxCompositeParts = 4096;
-constexpr int kMaxGlyphVertices = 1 << 18;
+constexpr int kMaxCompositeParts = 64;
+constexpr int kMaxGlyphVertices = 1 << 15;
 
 // Bounds-checked big-endian reads of one table; `ok` turns false at the first read past its end.
 class TableReader {

@@ -40,6 +40,20 @@ TEST(OpenFont, EveryEmbeddedFaceOpensInPlace) {
   }
 }
 
+// The checks refuse nothing of a sound font: every glyph and kerning table of the eight embedded
+// faces passes them.
+TEST(OpenFont, EveryGlyphOfTheEmbeddedFacesPassesItsChecks) {
+  for (const auto& entry : text::embeddedFonts()) {
+    const text::FontHandle font = text::openFont(entry);
+    ASSERT_TRUE(font->ok) << entry.name;
+    int refused = 0;
+    for (int g = 0; g < font->info.numGlyphs; ++g) refused += !font->GlyphDrawable(g);
+    EXPECT_EQ(refused, 0) << entry.name << " of " << font->info.numGlyphs;
+    if (font->checked.tables.gpos) EXPECT_TRUE(font->checked.gposUsable) << entry.name;
+    if (font->checked.tables.kern) EXPECT_TRUE(font->checked.kernUsable) << entry.name;
+  }
+}
+
 TEST(OpenFont, EmbeddedFacesAreKeyedByName) {
   const auto& fallback = text::embeddedFonts()[3];
   text::FontEntry sameName = fallback;
