@@ -94,6 +94,7 @@ bool DetectionWorker::Start() {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = false;
   }
+  stopNow_.store(false);
   try {
     thread_ = std::thread(&DetectionWorker::Run, this);
   } catch (const std::exception&) {
@@ -103,6 +104,7 @@ bool DetectionWorker::Start() {
 }
 
 void DetectionWorker::Stop() noexcept {
+  stopNow_.store(true);
   {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = true;
@@ -120,6 +122,7 @@ void DetectionWorker::Stop() noexcept {
 // Nothing thrown while detecting ends the thread: the frame is answered empty and the worker waits
 // for the next one.
 void DetectionWorker::Run() noexcept {
+  zol::SetDetectionStopFlag(&stopNow_);
   for (;;) {
     try {
       DetectFrames();
@@ -168,6 +171,8 @@ void DetectionWorker::DetectFrames() {
     if (width > 0 && height > 0 && frame.size() >= static_cast<size_t>(width) * height * 4) {
       ConvertToBgrTopFirst(frame, width, height, bgr);
       const int* result = detect_(resultBuffer.data(), bgr.data(), width, height, width * 3);
+      // A detection cut short by a stop is no result: the frame stays pending for the next worker.
+      if (stopNow_.load()) return;
       CollectFaces(result, width, height, strictFaces_.load(std::memory_order_relaxed), faces);
     }
     {

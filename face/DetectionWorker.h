@@ -24,7 +24,8 @@ class DetectionWorker {
   // Clears the stop request and starts the thread; does nothing while a thread is running. False
   // when the system cannot start a thread.
   bool Start();
-  // Asks the thread to end and joins it. A detection in progress finishes and publishes first.
+  // Asks the thread to end and joins it. A detection in progress stops after the network layer it
+  // is in and publishes nothing: its frame stays pending for the next worker.
   void Stop() noexcept;
   bool Running() const { return thread_.joinable(); }
 
@@ -39,5 +40,6 @@ class DetectionWorker {
   DetectionExchange& exchange_;
   const std::atomic<bool>& strictFaces_;
   FaceDetectFn detect_;
+  std::atomic<bool> stopNow_{false};  // the stop request, readable by the detector without the lock
   std::thread thread_;
 };

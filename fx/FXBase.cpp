@@ -1,6 +1,7 @@
 #include "FXBase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -25,6 +26,10 @@ void BindTexture(int unit, GLuint texture) {
 
 void UnbindUnits(std::initializer_list<int> units) {
   for (int unit : units) BindTexture(unit, 0);
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -154,6 +159,7 @@ void FXBase::OnGLRelease() {
   physVelocity.Release();
   preTarget.Release();
   scaledOutput.Release();
+  perfLog.release();
   analysisWidth = analysisHeight = 0;
   preWidth = preHeight = 0;
   scaledWidth = scaledHeight = 0;
@@ -314,6 +320,7 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
 
   GLint hostViewport[4];
   glGetIntegerv(GL_VIEWPORT, hostViewport);
+  perfLog.perfFrameBegin(SteadySeconds());
   const float renderScale =
       RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), hostViewport[2], hostViewport[3]);
   const int unclampedRenderHeight = static_cast<int>(std::lround(hostViewport[3] * renderScale));
@@ -331,5 +338,6 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   if (offscreen) Blit(hostViewport);
   glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
   glActiveTexture(GL_TEXTURE0);  // the host gets its state back with unit 0 active
+  perfLog.perfFrameEnd(SteadySeconds(), hostViewport[2], hostViewport[3], renderScale);
   return FF_SUCCESS;
 }

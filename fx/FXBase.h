@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Effect.h"
+#include "PerfLog.h"
 #include "RenderTarget.h"
 
 // Which defaults `Scope` and `Mask_Source` take.
@@ -36,6 +37,7 @@ class FXBase : public ffglqs::Effect {
   const std::string& StateSource() const { return stateSource; }
   bool OwnsMotion() const { return frameworkMotion; }
   int AutoMaterial() const { return autoMaterial; }
+  const PerfLog& Performance() const { return perfLog; }
 
  protected:
   // Wraps the effect's fragment text and appends the framework's parameters; the last call of an
@@ -75,6 +77,8 @@ class FXBase : public ffglqs::Effect {
   float lastPhase = 0.0f;
 
   ffglex::GLProgram preProgram, blitProgram;
+
+  PerfLog perfLog;
 
  private:
   void addFrameworkParams(bool ownsMotion, bool make3D, EffectKind kind);

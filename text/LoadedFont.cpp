@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
+#include "FileSystem.h"
 #include "FontLimits.h"
-#include "ReadOnlyFile.h"
 
 namespace text {
 namespace {
@@ -15,14 +15,6 @@ namespace {
 std::string FontCacheKey(const FontEntry& entry) {
   if (entry.data) return entry.name;
   return entry.path + "#" + std::to_string(entry.faceIndex);
-}
-
-std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  const platform::ReadOnlyFile file(path);
-  if (!file.IsOpen() || !FontFileSizeAllowed(file.Size())) return {};
-  std::vector<unsigned char> bytes(static_cast<size_t>(file.Size()));
-  if (!file.ReadAt(0, bytes.data(), bytes.size())) return {};
-  return bytes;
 }
 
 // stb_truetype keeps what it found as it found it; what the checks found wanting is taken away,
@@ -52,7 +44,7 @@ bool Load(const FontEntry& entry, LoadedFont& font) {
   if (entry.data) {
     font.file = {entry.data, static_cast<size_t>(entry.size)};
   } else {
-    font.bytes = ReadWholeFile(entry.path);
+    font.bytes = platform::ReadRegularFile(entry.path, kMaxFontFileBytes).value_or(std::vector<uint8_t>());
     font.file = font.bytes;
   }
   return Parse(font, entry.faceIndex);

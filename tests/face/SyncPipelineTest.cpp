@@ -38,8 +38,10 @@ std::vector<std::vector<LoggedFace>> ReadTracks(const std::string& path) {
 
 std::vector<std::vector<LoggedFace>> RenderTracks(const std::string& input, int frames,
                                                   const std::string& options = "") {
-  const std::string tracks = testing::TempDir() + "zol_tracks.jsonl";
-  const std::string out = testing::TempDir() + "zol_tracks.png";
+  // CTest runs the tests of this file as separate processes at the same time: one file set each.
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string tracks = testing::TempDir() + "zol_tracks_" + name + ".jsonl";
+  const std::string out = testing::TempDir() + "zol_tracks_" + name + ".png";
   const std::string command = std::string("FX_FACE_SYNC=1 ") + ZOL_ZOLFX_PATH + " render --in " + input + " --out " +
                               out + " --frames " + std::to_string(frames) + " --tracks " + tracks +
                               " --set Style=Surveillance " + options + " 2>/dev/null";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace texttest {
@@ -178,6 +179,48 @@ Bytes Collection(const std::vector<std::u16string>& families) {
     file.insert(file.end(), face.begin(), face.end());
   }
   return file;
+}
+
+namespace {
+
+Bytes Changed(const std::u16string& family, const std::function<void(Bytes&)>& change, const FaceShape& shape = {}) {
+  Bytes face = Face(NameTable({WindowsName(1, family)}), 0, shape);
+  change(face);
+  return face;
+}
+
+// Glyph 1 (the square) made a composite of one part: glyph `part`.
+void MakeComposite(Bytes& face, uint16_t part) {
+  const size_t glyf = TableStart(face, "glyf");
+  PutU16(face, glyf, 0xFFFF);                // -1 contours
+  PutU16(face, glyf + 10, 0x0002 | 0x0001);  // x and y as 16-bit values, no more parts
+  PutU16(face, glyf + 12, part);
+  PutU32(face, glyf + 14, 0);
+}
+
+}  // namespace
+
+std::vector<HostileFont> HostileFontFiles() {
+  const auto noChange = [](Bytes&) {};
+  return {
+      {"good.ttf", "Good", Changed(u"Good", noChange), true},
+      {"flat.ttf", "Flat", Changed(u"Flat", noChange, {500, 500, 2, 2}), false},  // ascent equals descent
+      {"table-past-end.ttf", "PastEnd",
+       Changed(u"PastEnd", [](Bytes& b) { PutU32(b, TableRecord(b, "glyf") + 12, 1u << 30); }), false},
+      {"huge-glyph-count.ttf", "Many", Changed(u"Many", [](Bytes& b) { PutU16(b, TableStart(b, "maxp") + 4, 65535); }),
+       false},
+      {"no-metrics.ttf", "NoMetrics", Changed(u"NoMetrics", [](Bytes& b) { PutU16(b, TableStart(b, "hhea") + 34, 0); }),
+       false},
+      {"empty.ttf", "", {}, false},
+      // Past what the scan reads: listed, then refused by the font checks or drawn without the glyph.
+      {"map-past-end.ttf", "MapPastEnd",
+       Changed(u"MapPastEnd", [](Bytes& b) { PutU32(b, TableStart(b, "cmap") + 8, 0x7FFFFFF0u); }), true},
+      {"glyph-past-end.ttf", "GlyphPastEnd",
+       Changed(u"GlyphPastEnd", [](Bytes& b) { PutU16(b, TableStart(b, "loca") + 2, 0x7FFF); }), true},
+      {"own-part.ttf", "OwnPart", Changed(u"OwnPart", [](Bytes& b) { MakeComposite(b, 1); }), true},
+      {"contours-past-end.ttf", "Contours",
+       Changed(u"Contours", [](Bytes& b) { PutU16(b, TableStart(b, "glyf"), 0x7FFF); }), true},
+  };
 }
 
 TempFolder::TempFolder() {

@@ -50,6 +50,19 @@ size_t TableRecord(const Bytes& face, const char* tag);
 // Where the first table with the tag starts.
 size_t TableStart(const Bytes& face, const char* tag);
 
+// A font file made to break the catalogue or the renderer, or a sound one among them.
+struct HostileFont {
+  std::string file;
+  std::string name;  // its display name
+  Bytes bytes;
+  bool listed;  // whether the catalogue offers it
+};
+
+// Fonts whose ascent equals their descent, whose tables lie past the end, with 65535 glyphs and
+// tiny metric tables, without metrics, empty; listed but damaged deeper: a character map past the
+// end, a glyph past the end, a composite glyph made of itself, a contour count past the end.
+std::vector<HostileFont> HostileFontFiles();
+
 // A fresh folder under the system temp folder, removed with everything in it at scope end.
 class TempFolder {
  public:

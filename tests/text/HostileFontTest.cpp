@@ -29,46 +29,10 @@ using texttest::TableRecord;
 using texttest::TableStart;
 using texttest::TempFolder;
 
-Bytes Changed(const std::u16string& family, const std::function<void(Bytes&)>& change,
-              const texttest::FaceShape& shape = {}) {
-  Bytes face = texttest::Face(texttest::NameTable({texttest::WindowsName(1, family)}), 0, shape);
-  change(face);
-  return face;
-}
-
-// Glyph 1 (the square) made a composite of one part: glyph `part`.
-void MakeComposite(Bytes& face, uint16_t part) {
-  const size_t glyf = TableStart(face, "glyf");
-  PutU16(face, glyf, 0xFFFF);                // -1 contours
-  PutU16(face, glyf + 10, 0x0002 | 0x0001);  // x and y as 16-bit values, no more parts
-  PutU16(face, glyf + 12, part);
-  PutU32(face, glyf + 14, 0);
-}
-
-struct HostileFont {
-  const char* file;
-  Bytes bytes;
-  bool listed;  // whether the catalogue offers it
-};
+using texttest::HostileFont;
 
 std::vector<HostileFont> HostileFonts() {
-  const auto noChange = [](Bytes&) {};
-  return {
-      {"good.ttf", Changed(u"Good", noChange), true},
-      {"flat.ttf", Changed(u"Flat", noChange, {500, 500, 2, 2}), false},  // ascent equals descent
-      {"table-past-end.ttf", Changed(u"PastEnd", [](Bytes& b) { PutU32(b, TableRecord(b, "glyf") + 12, 1u << 30); }),
-       false},
-      {"huge-glyph-count.ttf", Changed(u"Many", [](Bytes& b) { PutU16(b, TableStart(b, "maxp") + 4, 65535); }), false},
-      {"no-metrics.ttf", Changed(u"NoMetrics", [](Bytes& b) { PutU16(b, TableStart(b, "hhea") + 34, 0); }), false},
-      {"empty.ttf", {}, false},
-      // Past what the scan reads: listed, then refused by the font checks or drawn without the glyph.
-      {"map-past-end.ttf", Changed(u"MapPastEnd", [](Bytes& b) { PutU32(b, TableStart(b, "cmap") + 8, 0x7FFFFFF0u); }),
-       true},
-      {"glyph-past-end.ttf", Changed(u"GlyphPastEnd", [](Bytes& b) { PutU16(b, TableStart(b, "loca") + 2, 0x7FFF); }),
-       true},
-      {"own-part.ttf", Changed(u"OwnPart", [](Bytes& b) { MakeComposite(b, 1); }), true},
-      {"contours-past-end.ttf", Changed(u"Contours", [](Bytes& b) { PutU16(b, TableStart(b, "glyf"), 0x7FFF); }), true},
-  };
+  return texttest::HostileFontFiles();
 }
 
 TEST(HostileFonts, TheCatalogueBuildsAndEveryListedFontRendersOrIsRefused) {
@@ -114,7 +78,7 @@ TEST(HostileFonts, AGlyphThatFailsItsChecksDrawsNothingAndTheRestOfTheLineDraws)
   for (const char* file : {"good.ttf", "glyph-past-end.ttf", "own-part.ttf", "contours-past-end.ttf"}) {
     SCOPED_TRACE(file);
     for (const HostileFont& f : HostileFonts())
-      if (std::string(f.file) == file) folder.Write(file, f.bytes);
+      if (f.file == file) folder.Write(file, f.bytes);
     text::FontEntry entry;
     entry.name = file;
     entry.path = folder.Str() + "/" + file;

@@ -49,8 +49,8 @@ TEST(OpenFont, EveryGlyphOfTheEmbeddedFacesPassesItsChecks) {
     int refused = 0;
     for (int g = 0; g < font->info.numGlyphs; ++g) refused += !font->GlyphDrawable(g);
     EXPECT_EQ(refused, 0) << entry.name << " of " << font->info.numGlyphs;
-    if (font->checked.tables.gpos) EXPECT_TRUE(font->checked.gposUsable) << entry.name;
-    if (font->checked.tables.kern) EXPECT_TRUE(font->checked.kernUsable) << entry.name;
+    EXPECT_TRUE(!font->checked.tables.gpos || font->checked.gposUsable) << entry.name;
+    EXPECT_TRUE(!font->checked.tables.kern || font->checked.kernUsable) << entry.name;
   }
 }
 
