@@ -1,15 +1,18 @@
-// Face detector timings per capture size (one thread and OpenCV's default thread count), page
-// faults per detection in steady state, and accuracy on the sample photos and small faces.
+// Face detector per capture size: single-thread CPU time, page faults and heap blocks per detection
+// in steady state; recall per face size and false faces on generated crowds; faces found in the
+// face-free samples; accuracy on the sample photos.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
+#include "CaptureScaling.h"
+#include "CrowdScene.h"
+#include "DetectionSize.h"
 #include "DetectorPictures.h"
 #include "FaceDetectCnn.h"
 #include "FaceDetector.h"
@@ -64,10 +67,9 @@ Usage ProcessUsage() {
   return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime), mallocCalls.load()};
 }
 
-// Arguments: width, height, threads (0: OpenCV's default).
+// Arguments: width, height.
 void BM_Detect(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  cv::setNumThreads(state.range(2) == 0 ? -1 : static_cast<int>(state.range(2)));
   const std::vector<uint8_t> bgr = zoltest::ToBgr(PortraitFrame(width, height));
   std::vector<unsigned char> result(kFaceDetectResultBytes);
   auto detect = [&] {
@@ -82,15 +84,13 @@ void BM_Detect(benchmark::State& state) {
   state.counters["faults/call"] = double(after.minorFaults - before.minorFaults) / calls;
   state.counters["cpu_ms/call"] = (after.cpuMs - before.cpuMs) / calls;
   state.counters["mallocs/call"] = double(after.mallocs - before.mallocs) / calls;
-  state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCount(width, height);
+  state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCost(width, height);
   state.counters["faces"] = faces;
-  state.counters["threads"] = cv::getNumThreads();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (int threads : {1, 0})
-    for (auto [w, h] : {std::pair{320, 180}, {320, 240}, {640, 360}, {1280, 720}}) b->Args({w, h, threads});
-  b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (auto [w, h] : {std::pair{320, 240}, {640, 360}, {960, 540}, {1280, 720}, {1920, 1080}}) b->Args({w, h});
+  b->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond)->UseRealTime();
   b->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_Detect)->Apply(Sizes);
@@ -119,7 +119,7 @@ void BM_PhotoAccuracy(benchmark::State& state) {
   for (auto _ : state) {
     found = expected = extra = 0;
     for (const auto& [image, faces] : cases) {
-      const int got = static_cast<int>(zoltest::Detect(image).size());
+      const int got = static_cast<int>(zoltest::DetectKept(image).size());
       found += std::min(got, faces);
       extra += std::max(0, got - faces);
       expected += faces;
@@ -131,47 +131,60 @@ void BM_PhotoAccuracy(benchmark::State& state) {
 }
 BENCHMARK(BM_PhotoAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Small faces: copies of Grace Hopper's face, range(2) pixels wide, spread over a frame of
-// range(0) x range(1) with a face's width between them; counts the copies found and any extra faces.
-void BM_SmallFaces(benchmark::State& state) {
+// Generated crowds at range(0) x range(1) (face crops of 12 to 48 pixels, rotated, brightened or
+// darkened, half mirrored): recall per face width and false faces, counting what the tracker keeps
+// at its default settings (score 0.45, or 0.3 for faces narrower than 0.04 of the frame).
+void BM_CrowdRecall(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const int faceWidth = static_cast<int>(state.range(2));
-  cv::setNumThreads(1);
-  const zolfx::Image portrait = zoltest::GraceFace(Sample("grace_hopper.jpg"));
-  const int side = 200 * faceWidth / 147, pitch = 2 * side;
-  const zolfx::Image face = zolfx::Resize(portrait, side, side);
-  zolfx::Image frame;
-  frame.width = width;
-  frame.height = height;
-  frame.rgba.assign(static_cast<size_t>(width) * height * 4, 110);
-  std::vector<cv::Rect> placed;
-  for (int y = 5; y + side <= height; y += pitch)
-    for (int x = 5 + (y / pitch % 2) * side; x + side <= width; x += pitch) {
-      zoltest::Paste(frame, face, x, y);
-      placed.emplace_back(x, y, side, side);
+  const std::string samples = std::string(ZOL_SOURCE_DIR) + "/samples";
+  const std::vector<zoltest::Portrait> portraits = zoltest::CrowdPortraits(samples);
+  const zolfx::Image background = zoltest::CrowdBackground(samples, width, height);
+  zoltest::CrowdMatch tally;
+  for (auto _ : state) {
+    tally = {};
+    for (uint32_t seed = 100; seed < 112; ++seed) {
+      const zoltest::CrowdScene scene = zoltest::MakeCrowd(portraits, background, seed);
+      std::vector<zoltest::DetectedBox> boxes;
+      for (const auto& f : zoltest::DetectKept(scene.image))
+        boxes.push_back({f.x + f.w / 2.0f, f.y + f.h / 2.0f, float(f.w), f.score / 100.0f});
+      zoltest::MatchCrowd(scene, boxes, tally);
     }
-  std::vector<zoltest::FaceRecord> faces;
-  for (auto _ : state) faces = zoltest::Detect(frame);
-  std::vector<int> hits(placed.size());
-  int extra = 0;
-  for (const auto& f : faces) {
-    const cv::Point centre(f.x + f.w / 2, f.y + f.h / 2);
-    bool matched = false;
-    for (size_t i = 0; i < placed.size() && !matched; ++i)
-      if (placed[i].contains(centre)) matched = ++hits[i] == 1;
-    extra += !matched;
   }
-  state.counters["placed"] = static_cast<double>(placed.size());
-  state.counters["found"] = static_cast<double>(std::count_if(hits.begin(), hits.end(), [](int h) { return h > 0; }));
-  state.counters["false"] = extra;
+  for (size_t k = 0; k < tally.found.size(); ++k)
+    state.counters["recall_" + std::to_string(zoltest::CrowdSizes()[k]) + "px"] =
+        tally.placed[k] ? double(tally.found[k]) / tally.placed[k] : 0.0;
+  state.counters["false"] = tally.falseFaces;
 }
-BENCHMARK(BM_SmallFaces)
-    ->ArgsProduct({{320}, {240}, {16, 20, 24, 32}})
-    ->ArgsProduct({{640}, {360}, {16, 20, 24, 32}})
-    ->ArgsProduct({{1280}, {720}, {16, 20, 24, 32}})
-    ->ArgNames({"w", "h", "face"})
+BENCHMARK(BM_CrowdRecall)
+    ->Args({640, 360})
+    ->Args({1280, 720})
+    ->ArgNames({"w", "h"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The face-free samples filling a 1920 pixel wide output, captured at each detection size
+// (range(0)): faces at the default threshold 0.45, and faces the tracker would keep with its
+// lower threshold for small faces.
+void BM_FaceFree(benchmark::State& state) {
+  const zolfx::Image coffee = Sample("coffee.jpg"), cat = Sample("chelsea.jpg");
+  const zolfx::Image pictures[] = {coffee, cat, zoltest::SideBySide(coffee, cat), zoltest::Mirrored(cat)};
+  int atDefault = 0, kept = 0;
+  for (auto _ : state) {
+    atDefault = kept = 0;
+    for (const zolfx::Image& picture : pictures) {
+      int w = 0, h = 0;
+      zol::DetectionCaptureSize(1920, 1920 * picture.height / picture.width, static_cast<int>(state.range(0)), w, h);
+      std::vector<uint8_t> bgr;
+      zol::ScaleLikeCapture(picture.rgba.data(), picture.width, picture.height, w, h, bgr);
+      const auto faces = zoltest::DetectBgr(bgr, w, h);
+      for (const auto& f : faces) atDefault += f.score >= 45;
+      kept += static_cast<int>(zoltest::KeptAtDefaults(faces, w).size());
+    }
+  }
+  state.counters["faces_045"] = atDefault;
+  state.counters["faces_kept"] = kept;
+}
+BENCHMARK(BM_FaceFree)->DenseRange(0, 4)->ArgName("detection")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

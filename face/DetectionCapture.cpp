@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "DetectionSize.h"
 #include "Embedded.h"
 #include "Environment.h"
 #include "ScopedBindings.h"
@@ -15,7 +16,6 @@ ZOL_EMBEDDED(zol_glsl_capture);
 
 namespace {
 
-constexpr double kPixelBudget[] = {76800, 230400, 518400, 921600, 2073600};
 constexpr uint64_t kSyncReadbackTimeout = 5000000000ull;
 
 bool SynchronousMode() {
@@ -32,14 +32,7 @@ GLuint CurrentPackBuffer() {
 }  // namespace
 
 void DetectionCapture::CaptureSize(int viewportWidth, int viewportHeight, int detection, int& width, int& height) {
-  int vw = std::max(viewportWidth, 1), vh = std::max(viewportHeight, 1);
-  const double s = std::sqrt(kPixelBudget[std::clamp(detection, 0, 4)] / (double(vw) * double(vh)));
-  if (s < 1.0) {
-    vw = static_cast<int>(vw * s);
-    vh = static_cast<int>(vh * s);
-  }
-  width = std::max(vw, 64) / 4 * 4;
-  height = std::max(vh, 64);
+  zol::DetectionCaptureSize(viewportWidth, viewportHeight, detection, width, height);
 }
 
 bool DetectionCapture::Initialise() {

@@ -23,7 +23,8 @@ class DetectionWorker {
 
   // Clears the stop request and starts the thread; does nothing while a thread is running.
   void Start();
-  // Asks the thread to end and joins it. A detection in progress finishes and publishes first.
+  // Asks the thread to end and joins it. A detection in progress stops after the network layer it
+  // is in and publishes nothing: its frame stays pending for the next worker.
   void Stop();
   bool Running() const { return thread_.joinable(); }
 
@@ -33,5 +34,6 @@ class DetectionWorker {
   DetectionExchange& exchange_;
   const std::atomic<bool>& strictFaces_;
   FaceDetectFn detect_;
+  std::atomic<bool> stopNow_{false};  // the stop request, readable by the detector without the lock
   std::thread thread_;
 };

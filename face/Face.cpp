@@ -38,7 +38,7 @@ void Face::OnGLRelease() {
   worker.Stop();
   capture.Release();
   labelAtlas.Release();
-  FXBase::OnGLRelease();
+  Branded<FXBase>::OnGLRelease();
 }
 
 FFUInt32 Face::OnRenderFrame(ProcessOpenGLStruct* frame) {

@@ -1,6 +1,7 @@
 #include "FXBase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,10 @@ void SetViewport(const GLint v[4]) {
 
 void Mark(fx::PassGroup group) {
   fx::PassTiming::Process().passMark(group);
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -173,6 +178,7 @@ void FXBase::OnGLRelease() {
   preTarget.Release();
   scaledOutput.Release();
   emptyTexture.Release();
+  perfLog.release();
   preWidth = preHeight = 0;
   scaledWidth = scaledHeight = 0;
 }
@@ -196,6 +202,7 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   SetViewport(f.hostViewport);
   glActiveTexture(GL_TEXTURE1);
   fx::PassTiming::Process().passTimesEnd();
+  perfLog.perfFrameEnd(SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
   return FF_SUCCESS;
 }
 
@@ -212,6 +219,7 @@ FXBase::FrameSetup FXBase::BeginFrame(const FFGLTextureStruct& input) {
   f.mask.lumaKey = host::ReadFloat(*this, "Luma_Key", 0.12f);
 
   glGetIntegerv(GL_VIEWPORT, f.hostViewport);
+  perfLog.perfFrameBegin(SteadySeconds());
   f.renderScale = RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), f.hostViewport[2], f.hostViewport[3]);
   f.unclampedRenderHeight = static_cast<int>(std::lround(f.hostViewport[3] * f.renderScale));
   f.renderWidth = std::max(16, static_cast<int>(std::lround(f.hostViewport[2] * f.renderScale)));

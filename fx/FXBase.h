@@ -8,6 +8,7 @@
 #include "EchoFrames.h"
 #include "Effect.h"
 #include "InternalPass.h"
+#include "PerfLog.h"
 #include "RenderTarget.h"
 #include "Stabiliser.h"
 #include "StateMemory.h"
@@ -41,6 +42,7 @@ class FXBase : public ffglqs::Effect {
   const std::string& StateSource() const { return stateSource; }
   bool OwnsMotion() const { return frameworkMotion; }
   int AutoMaterial() const { return autoMaterial; }
+  const PerfLog& Performance() const { return perfLog; }
 
  protected:
   // Wraps the effect's fragment text and appends the framework's parameters; the last call of an
@@ -90,6 +92,8 @@ class FXBase : public ffglqs::Effect {
   float lastPhase = 0.0f;
 
   ffglex::GLProgram preProgram, stateProgram, blitProgram;
+
+  PerfLog perfLog;
 
  private:
   // What the frame's groups share, worked out at its start.

@@ -11,6 +11,8 @@
 
 namespace {
 
+thread_local const std::atomic<bool>* stopFlag = nullptr;
+
 constexpr int kMinSide = 16;
 constexpr int kMaxSide = 8192;
 constexpr int64_t kMaxPixels = 40'000'000;
@@ -60,8 +62,9 @@ int* facedetect_cnn(unsigned char* result_buffer, unsigned char* bgr_image, int 
   int32_t count = 0;
   if (Usable(bgr_image, width, height, step)) {
     try {
-      const cv::Mat bgr(height, width, CV_8UC3, bgr_image, static_cast<size_t>(step));
-      const auto& faces = zol::FaceDetector::ForThisThread().Detect(bgr);
+      zol::FaceDetector& detector = zol::FaceDetector::ForThisThread();
+      detector.Detect({bgr_image, width, height, step}, stopFlag);
+      const auto& faces = detector.Faces();
       count = static_cast<int32_t>(std::min<size_t>(faces.size(), kFaceDetectMaxFaces));
       for (int i = 0; i < count; ++i) {
         int16_t record[kFaceDetectRecordShorts];
@@ -69,10 +72,15 @@ int* facedetect_cnn(unsigned char* result_buffer, unsigned char* bgr_image, int 
         std::memcpy(result_buffer + 4 + i * sizeof(record), record, sizeof(record));
       }
     } catch (const std::exception&) {
-      // A detector that cannot run reports no faces; the caller treats that like an empty frame.
+      // A detector that cannot run (no memory for its buffers) reports no faces; the caller treats
+      // that like an empty frame.
       count = 0;
     }
   }
   std::memcpy(result_buffer, &count, sizeof(count));
   return reinterpret_cast<int*>(result_buffer);
+}
+
+void zol::SetDetectionStopFlag(const std::atomic<bool>* flag) {
+  stopFlag = flag;
 }

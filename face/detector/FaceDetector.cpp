@@ -1,68 +1,100 @@
 #include "FaceDetector.h"
 
-#include <algorithm>
+#include <cmath>
 #include <memory>
-#include <opencv2/imgproc.hpp>
+
+#include "Embedded.h"
+
+ZOL_EMBEDDED(blazeface_weights);
 
 namespace zol {
+namespace {
 
-FaceDetector::FaceDetector(const DetectorSettings& settings) : settings(settings) {}
+int RoundUp(int value, int multiple) {
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+}  // namespace
+
+const BlazeWeights& EmbeddedBlazeFace() {
+  static const BlazeWeights weights = [] {
+    BlazeWeights w;
+    w.Parse(blazeface_weights, blazeface_weights_size);
+    return w;
+  }();
+  return weights;
+}
+
+FaceDetector::FaceDetector(const DetectorSettings& settings) : settings(settings), net(EmbeddedBlazeFace()) {
+  this->settings.passes.trainedSide = EmbeddedBlazeFace().trainedSide;
+}
 
 FaceDetector& FaceDetector::ForThisThread() {
   thread_local std::unique_ptr<FaceDetector> detector = std::make_unique<FaceDetector>();
   return *detector;
 }
 
-const std::vector<FaceCandidate>& FaceDetector::Detect(const cv::Mat& bgr) {
+bool FaceDetector::Detect(const BgrImage& image, const std::atomic<bool>* stop) {
+  faces.clear();
   candidates.clear();
-  net.Detect(bgr, {{0, 0}, 1.0f}, settings.wholeFrameContent, settings.minScore, candidates);
-  float toFrame = 1.0f;
-  for (size_t k = 0;; ++k) {
-    const cv::Mat& level = k == 0 ? bgr : pyramid[k - 1];
-    if (!NeedsTiles(level.cols, level.rows, settings.tiles)) break;
-    DetectInLevel(level, toFrame);
-    if (pyramid.size() <= k) pyramid.resize(k + 1);
-    // `level` may point into `pyramid`, which the resize above can move: index again.
-    const cv::Mat& source = k == 0 ? bgr : pyramid[k - 1];
-    cv::resize(source, pyramid[k], cv::Size(source.cols / 2, source.rows / 2), 0, 0, cv::INTER_AREA);
-    toFrame *= 2.0f;
+  if (EmbeddedBlazeFace().blocks.empty()) return false;
+  PlanPasses(image.width, image.height, settings.passes, passes);
+  for (const DetectionPass& pass : passes) {
+    const int w = NetworkInput::ScaledSide(image.width, pass.scale);
+    const int h = NetworkInput::ScaledSide(image.height, pass.scale);
+    net.Prepare(RoundUp(w, BlazeNetwork::kSideMultiple), RoundUp(h, BlazeNetwork::kSideMultiple));
+    input.Fill(image, pass.scale, net);
+    if (!net.Run(stop)) {
+      candidates.clear();
+      return false;
+    }
+    Decode(pass, w, h);
   }
   nms.Merge(candidates, faces);
-  return faces;
+  return true;
 }
 
-int FaceDetector::PassCount(int width, int height) const {
-  int passes = 1;
-  std::vector<cv::Rect> plan;
-  for (; NeedsTiles(width, height, settings.tiles); width /= 2, height /= 2) {
-    PlanTiles(width, height, settings.tiles, plan);
-    passes += static_cast<int>(plan.size());
+double FaceDetector::PassCost(int width, int height) const {
+  std::vector<DetectionPass> plan;
+  PlanPasses(width, height, settings.passes, plan);
+  const double side = settings.passes.trainedSide;
+  double cost = 0;
+  for (const DetectionPass& pass : plan)
+    cost += RoundUp(NetworkInput::ScaledSide(width, pass.scale), BlazeNetwork::kSideMultiple) *
+            double(RoundUp(NetworkInput::ScaledSide(height, pass.scale), BlazeNetwork::kSideMultiple)) / (side * side);
+  return cost;
+}
+
+// Anchors are the head cells' centres; regressors are offsets and sizes in copy pixels.
+void FaceDetector::Decode(const DetectionPass& pass, int contentWidth, int contentHeight) {
+  const float floor = ScoreScale::LowestRaw(settings.minScore);
+  const float toFrame = 1.0f / pass.scale;
+  for (int h = 0; h < net.HeadCount(); ++h) {
+    const BlazeNetwork::Head head = net.HeadOutput(h);
+    for (int cy = 0; cy < head.rows; ++cy)
+      for (int cx = 0; cx < head.columns; ++cx) {
+        const float* cell = head.data + (size_t(cy) * head.columns + cx) * head.channels;
+        const float ax = (cx + 0.5f) * head.stride, ay = (cy + 0.5f) * head.stride;
+        for (int a = 0; a < head.anchors; ++a) {
+          if (!(cell[a] >= floor)) continue;
+          const float* r = cell + head.anchors + a * BlazeNetwork::kRegressors;
+          const float x = ax + r[0], y = ay + r[1];
+          const float width = r[2] * toFrame;
+          if (!(width >= pass.minFace && width <= pass.maxFace && r[3] > 0)) continue;
+          if (x >= contentWidth || y >= contentHeight) continue;  // centred in the black margin
+          FaceCandidate c;
+          c.score = ScoreScale::FromRaw(cell[a], r[2]);
+          if (c.score < settings.minScore) continue;
+          c.x0 = (x - r[2] * 0.5f) * toFrame;
+          c.x1 = (x + r[2] * 0.5f) * toFrame;
+          c.y0 = (y - r[3] * 0.5f) * toFrame;
+          c.y1 = (y + r[3] * 0.5f) * toFrame;
+          for (int k = 0; k < FaceCandidate::kKeypointCount; ++k)
+            c.keypoints[k] = {(ax + r[4 + 2 * k]) * toFrame, (ay + r[5 + 2 * k]) * toFrame};
+          candidates.push_back(c);
+        }
+      }
   }
-  return passes;
-}
-
-void FaceDetector::DetectInLevel(const cv::Mat& level, float toFrame) {
-  PlanTiles(level.cols, level.rows, settings.tiles, tiles);
-  for (const cv::Rect& tile : tiles) {
-    tileFaces.clear();
-    const cv::Point2f origin(tile.x * toFrame, tile.y * toFrame);
-    net.Detect(level(tile), {origin, toFrame}, BlazeFaceNet::kInputSize, settings.minScore, tileFaces);
-    for (const FaceCandidate& face : tileFaces)
-      if (KeepFromTile(face, tile, level.size(), toFrame)) candidates.push_back(face);
-  }
-}
-
-// Faces that run into an edge shared with a neighbour are left to that neighbour, which sees them
-// whole; big faces are left to the coarser levels.
-bool FaceDetector::KeepFromTile(const FaceCandidate& face, const cv::Rect& tile, cv::Size level, float toFrame) const {
-  if (face.Width() > settings.maxTileFace * toFrame) return false;
-  const float m = settings.tileEdgeMargin * toFrame;
-  const float left = tile.x * toFrame, top = tile.y * toFrame;
-  const float right = (tile.x + tile.width) * toFrame, bottom = (tile.y + tile.height) * toFrame;
-  const bool cut = (tile.x > 0 && face.x0 < left + m) || (tile.y > 0 && face.y0 < top + m) ||
-                   (tile.x + tile.width < level.width && face.x1 > right - m) ||
-                   (tile.y + tile.height < level.height && face.y1 > bottom - m);
-  return !cut;
 }
 
 }  // namespace zol

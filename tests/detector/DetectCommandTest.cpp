@@ -73,7 +73,10 @@ TEST(DetectCommand, PrintsOneLinePerPictureInFrameCoordinates) {
   EXPECT_LT(eye1[0], eye2[0]);
   EXPECT_GT(eye1[1], nose[1]) << "y runs up: the eyes are above the nose";
   EXPECT_GT(nose[1], mouth[1]);
-  EXPECT_NE(run.lines[1].find("\"faces\":[]}"), std::string::npos) << "the coffee cup has no face";
+  // The detector reports its guesses down to 0.3; the coffee cup has none the tracker would keep.
+  const std::string& coffee = run.lines[1];
+  for (size_t at = coffee.find("\"score\":"); at != std::string::npos; at = coffee.find("\"score\":", at + 1))
+    EXPECT_LT(std::stod(coffee.substr(at + 8)), 0.45) << coffee;
 }
 
 TEST(DetectCommand, NeverEnlargesAndKeepsSizesWithinTheBudget) {

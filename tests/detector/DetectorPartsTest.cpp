@@ -1,63 +1,79 @@
-// The detector's pieces: tiling of a pyramid level, weighted merging, and the mapping of records
+// The detector's pieces: the plan of scaled copies, weighted merging, and the mapping of records
 // to frame coordinates.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
+#include "BlazeWeights.h"
 #include "DetectionMapping.h"
+#include "Embedded.h"
 #include "FaceCandidate.h"
-#include "TilePlan.h"
+#include "PassPlan.h"
 #include "WeightedNms.h"
+
+ZOL_EMBEDDED(blazeface_weights);
 
 namespace zol {
 namespace {
 
-struct TileCase {
+struct PlanCase {
   int width, height;
+  std::vector<float> scales;
 };
 
-class Tiling : public ::testing::TestWithParam<TileCase> {};
+class Planning : public ::testing::TestWithParam<PlanCase> {};
 
-// Every pixel of the level lies in a tile, tiles stay inside the level and neighbours share at
-// least the overlap, so any face up to that size lies whole in one tile.
-TEST_P(Tiling, CoversTheLevelWithOverlap) {
-  const auto [width, height] = GetParam();
-  const TileSettings settings;
-  std::vector<cv::Rect> tiles;
-  PlanTiles(width, height, settings, tiles);
-  ASSERT_FALSE(tiles.empty());
-  for (const cv::Rect& t : tiles) {
-    EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.width <= width && t.y + t.height <= height);
-    EXPECT_LE(t.width, settings.size);
-    EXPECT_LE(t.height, settings.size);
+// Frames up to twice the trained side are one pass at their own resolution; larger frames end with
+// the copy whose longer side is the trained side. Bands of face sizes follow each other without a
+// gap, each overlapping the next, from 0 to unbounded.
+TEST_P(Planning, CopiesAndBandsCoverEveryFaceSize) {
+  const PlanCase& c = GetParam();
+  std::vector<DetectionPass> passes;
+  PlanPasses(c.width, c.height, PassSettings{}, passes);
+  ASSERT_EQ(passes.size(), c.scales.size());
+  for (size_t i = 0; i < passes.size(); ++i) EXPECT_NEAR(passes[i].scale, c.scales[i], 1e-4) << i;
+  EXPECT_EQ(passes.front().minFace, 0.0f);
+  EXPECT_EQ(passes.back().maxFace, std::numeric_limits<float>::max());
+  for (size_t i = 0; i + 1 < passes.size(); ++i) {
+    EXPECT_GT(passes[i].maxFace, passes[i + 1].minFace) << "gap after pass " << i;
+    EXPECT_LT(passes[i].minFace, passes[i + 1].minFace);
+    // A face at the border between two bands is at least 32 pixels wide in the coarser copy.
+    EXPECT_GE(passes[i + 1].minFace * passes[i + 1].scale, 31.9f);
   }
-  const int face = settings.overlap;
-  for (int y = 0; y + face <= height; y += 7)
-    for (int x = 0; x + face <= width; x += 7) {
-      const cv::Rect square(x, y, face, face);
-      bool whole = false;
-      for (const cv::Rect& t : tiles) whole = whole || (t & square) == square;
-      ASSERT_TRUE(whole) << "a " << face << " px face at " << x << "," << y << " is in no tile whole";
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Tiling,
-                         ::testing::Values(TileCase{330, 250}, TileCase{400, 266}, TileCase{640, 360},
-                                           TileCase{1280, 720}, TileCase{1000, 300}, TileCase{300, 1000}));
+INSTANTIATE_TEST_SUITE_P(Sizes, Planning,
+                         ::testing::Values(PlanCase{320, 240, {1}}, PlanCase{368, 207, {1}}, PlanCase{512, 288, {1}},
+                                           PlanCase{640, 360, {1, 0.4f}}, PlanCase{960, 540, {1, 0.5f, 256 / 960.0f}},
+                                           PlanCase{1280, 720, {1, 0.5f, 0.2f}},
+                                           PlanCase{1920, 1080, {1, 0.5f, 0.25f, 256 / 1920.0f}},
+                                           PlanCase{300, 1000, {1, 0.5f, 0.256f}},
+                                           PlanCase{4000, 3000, {0.41723f, 0.20862f, 0.10431f, 0.064f}}));
 
-// The smallest capture sizes (76800 pixels in 4:3 or 16:9) cost one whole-frame pass; larger
-// levels and long strips are tiled.
-TEST(Tiling, SmallLevelsAreLeftToTheWholeFramePass) {
-  const TileSettings settings;
-  std::vector<cv::Rect> tiles{{0, 0, 1, 1}};
-  for (auto [w, h] : {std::pair{320, 240}, {368, 207}, {256, 256}, {160, 187}}) {
-    PlanTiles(w, h, settings, tiles);
-    EXPECT_TRUE(tiles.empty()) << w << "x" << h;
-  }
-  for (auto [w, h] : {std::pair{384, 384}, {400, 266}, {520, 100}, {100, 520}}) {
-    PlanTiles(w, h, settings, tiles);
-    EXPECT_FALSE(tiles.empty()) << w << "x" << h;
-  }
+// Weights that are cut short, padded or of another format are refused, never read past their end.
+TEST(WeightsFile, RefusesDamagedFiles) {
+  const std::vector<unsigned char> good(blazeface_weights, blazeface_weights + blazeface_weights_size);
+  std::vector<float> aligned(good.size() / 4 + 2);
+  auto parse = [&](const std::vector<unsigned char>& bytes) {
+    std::memcpy(aligned.data(), bytes.data(), bytes.size());
+    BlazeWeights w;
+    return w.Parse(reinterpret_cast<const unsigned char*>(aligned.data()), bytes.size());
+  };
+  ASSERT_TRUE(parse(good));
+  for (size_t cut : {size_t(0), size_t(7), size_t(40), good.size() / 2, good.size() - 4})
+    EXPECT_FALSE(parse(std::vector<unsigned char>(good.begin(), good.begin() + cut))) << cut;
+  std::vector<unsigned char> longer = good;
+  longer.resize(good.size() + 4);
+  EXPECT_FALSE(parse(longer));
+  std::vector<unsigned char> magic = good;
+  magic[0] = 'X';
+  EXPECT_FALSE(parse(magic));
+  std::vector<unsigned char> channels = good;
+  channels[20] = 7;  // the first block's input channels: not a multiple of 8
+  EXPECT_FALSE(parse(channels));
 }
 
 FaceCandidate Box(float score, float x0, float y0, float x1, float y1) {

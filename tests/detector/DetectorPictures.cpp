@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DetectionMapping.h"
 #include "FaceDetectCnn.h"
 
 namespace zoltest {
@@ -66,8 +67,12 @@ std::vector<uint8_t> ToBgr(const zolfx::Image& image) {
 
 std::vector<FaceRecord> Detect(const zolfx::Image& image) {
   std::vector<uint8_t> bgr = ToBgr(image);
+  return DetectBgr(bgr, image.width, image.height);
+}
+
+std::vector<FaceRecord> DetectBgr(std::vector<uint8_t>& bgr, int width, int height) {
   std::vector<unsigned char> buffer(kFaceDetectResultBytes);
-  const int* count = facedetect_cnn(buffer.data(), bgr.data(), image.width, image.height, image.width * 3);
+  const int* count = facedetect_cnn(buffer.data(), bgr.data(), width, height, width * 3);
   std::vector<FaceRecord> faces(count ? *count : 0);
   static_assert(sizeof(FaceRecord) == kFaceDetectRecordShorts * sizeof(int));
   for (size_t i = 0; i < faces.size(); ++i) {
@@ -78,6 +83,20 @@ std::vector<FaceRecord> Detect(const zolfx::Image& image) {
     std::memcpy(&faces[i], values, sizeof(values));
   }
   return faces;
+}
+
+std::vector<FaceRecord> KeptAtDefaults(const std::vector<FaceRecord>& faces, int pictureWidth) {
+  std::vector<FaceRecord> kept;
+  for (const FaceRecord& f : faces) {
+    int16_t record[kFaceDetectRecordShorts];
+    std::copy_n(&f.score, kFaceDetectRecordShorts, record);
+    if (zol::IsPlausibleFace(record) && f.score >= (f.w < 0.04 * pictureWidth ? 30 : 45)) kept.push_back(f);
+  }
+  return kept;
+}
+
+std::vector<FaceRecord> DetectKept(const zolfx::Image& image) {
+  return KeptAtDefaults(Detect(image), image.width);
 }
 
 }  // namespace zoltest

@@ -26,13 +26,14 @@ TEST(ResultBuffer, LayoutReadBackByteByByte) {
   unsigned char* buffer = storage.data() + 1;
   const int* count = facedetect_cnn(buffer, bgr.data(), grace.width, grace.height, grace.width * 3);
   ASSERT_EQ(static_cast<const void*>(count), static_cast<const void*>(buffer));
-  ASSERT_EQ(LittleEndian(buffer, 4), 1);
+  ASSERT_EQ(KeptAtDefaults(Detect(grace), grace.width).size(), 1u);
+  ASSERT_GE(LittleEndian(buffer, 4), 1);
   EXPECT_EQ(storage.front(), 0xA5);
   EXPECT_EQ(storage.back(), 0xA5);
 
   int r[kFaceDetectRecordShorts];
   for (int i = 0; i < kFaceDetectRecordShorts; ++i) r[i] = LittleEndian(buffer + 4 + 2 * i, 2);
-  EXPECT_GE(r[0], 75);
+  EXPECT_GE(r[0], 45);
   EXPECT_LE(r[0], 100);
   // Box around the face (x 125..272, y 105..252 by eye), y downward.
   EXPECT_NEAR(r[1], 125, 15);
@@ -54,7 +55,7 @@ TEST(ResultBuffer, RecordsMatchTheDecodedList) {
   ASSERT_NE(count, nullptr);
   const std::vector<FaceRecord> faces = Detect(pair);
   ASSERT_EQ(*count, static_cast<int>(faces.size()));
-  ASSERT_EQ(faces.size(), 2u);
+  ASSERT_GE(faces.size(), 2u);
   EXPECT_EQ(LittleEndian(buffer.data() + 4 + 32 + 2, 2), faces[1].x);
   EXPECT_EQ(LittleEndian(buffer.data() + 4 + 32 + 8, 2), faces[1].h);
 }
@@ -107,8 +108,8 @@ TEST(ResultBuffer, HonoursTheRowStep) {
   std::vector<unsigned char> buffer(kFaceDetectResultBytes);
   facedetect_cnn(buffer.data(), padded.data(), grace.width, grace.height, step);
   const std::vector<FaceRecord> expected = Detect(grace);
-  ASSERT_EQ(LittleEndian(buffer.data(), 4), 1);
-  ASSERT_EQ(expected.size(), 1u);
+  ASSERT_GE(expected.size(), 1u);
+  ASSERT_EQ(LittleEndian(buffer.data(), 4), static_cast<int>(expected.size()));
   EXPECT_EQ(LittleEndian(buffer.data() + 4 + 2, 2), expected[0].x);
   EXPECT_EQ(LittleEndian(buffer.data() + 4 + 6, 2), expected[0].w);
 }
@@ -118,8 +119,8 @@ TEST(ResultBuffer, HonoursTheRowStep) {
 TEST(ResultBuffer, ThreadsDetectIndependently) {
   const zolfx::Image astronaut = LoadSample("astronaut.jpg"), grace = LoadSample("grace_hopper.jpg");
   const std::vector<FaceRecord> expectA = Detect(astronaut), expectG = Detect(grace);
-  ASSERT_EQ(expectA.size(), 1u);
-  ASSERT_EQ(expectG.size(), 1u);
+  ASSERT_GE(expectA.size(), 1u);
+  ASSERT_GE(expectG.size(), 1u);
   std::vector<FaceRecord> gotA[3], gotG[3];
   std::thread a([&] {
     for (auto& r : gotA) r = Detect(astronaut);
@@ -130,8 +131,8 @@ TEST(ResultBuffer, ThreadsDetectIndependently) {
   a.join();
   g.join();
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(gotA[i].size(), 1u);
-    ASSERT_EQ(gotG[i].size(), 1u);
+    ASSERT_EQ(gotA[i].size(), expectA.size());
+    ASSERT_EQ(gotG[i].size(), expectG.size());
     EXPECT_EQ(std::memcmp(&gotA[i][0], &expectA[0], sizeof(FaceRecord)), 0);
     EXPECT_EQ(std::memcmp(&gotG[i][0], &expectG[0], sizeof(FaceRecord)), 0);
   }

@@ -231,7 +231,10 @@ TEST_F(DetectionWorkerTest, StopWithAFramePendingLeavesItForTheNextWorker) {
   EXPECT_EQ(ScriptedDetector::Instance().Snapshot().calls, 1);
 }
 
-TEST_F(DetectionWorkerTest, StopDuringADetectionPublishesItFirst) {
+// A stop does not wait for the detection to end: the detector is told to stop (the real one
+// stops after its current layer) and the cut-short result is not published; the frame stays
+// pending for the next worker.
+TEST_F(DetectionWorkerTest, StopDuringADetectionPublishesNothingAndKeepsTheFrame) {
   facetest::DetectorScript script;
   script.records = {PlausibleFace()};
   script.count = 1;
@@ -248,9 +251,17 @@ TEST_F(DetectionWorkerTest, StopDuringADetectionPublishesItFirst) {
   ScriptedDetector::Instance().Release();
   stopper.join();
   EXPECT_FALSE(worker.Running());
+  {
+    std::lock_guard lock(exchange.mutex);
+    EXPECT_EQ(exchange.resultGeneration, 0);
+    EXPECT_TRUE(exchange.framePending);
+    EXPECT_TRUE(exchange.publishedFaces.empty());
+  }
+  script.holdInside = false;
+  ScriptedDetector::Instance().Reset(script);
+  worker.Start();
+  ASSERT_TRUE(WaitForGeneration(1));
   std::lock_guard lock(exchange.mutex);
-  EXPECT_EQ(exchange.resultGeneration, 1);
-  EXPECT_FALSE(exchange.framePending);
   EXPECT_EQ(exchange.publishedFaces.size(), 1u);
 }
 

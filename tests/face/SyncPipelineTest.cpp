@@ -37,7 +37,7 @@ std::vector<std::vector<LoggedFace>> ReadTracks(const std::string& path) {
 }
 
 std::vector<std::vector<LoggedFace>> RenderTracks(const std::string& input, int frames) {
-  // One file per test: CTest runs the tests of this file in parallel processes.
+  // CTest runs the tests of this file as separate processes at the same time: one file set each.
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::string tracks = testing::TempDir() + "zol_tracks_" + name + ".jsonl";
   const std::string out = testing::TempDir() + "zol_tracks_" + name + ".png";

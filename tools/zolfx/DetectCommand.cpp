@@ -7,43 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "CaptureScaling.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "DetectionMapping.h"
+#include "DetectionSize.h"
 #include "FaceDetectCnn.h"
 #include "Image.h"
 
 namespace zolfx {
 namespace {
-
-// Pixel budgets of the detection sizes 0..4.
-constexpr double kDetectionBudgets[] = {76800, 230400, 518400, 921600, 2073600};
-constexpr int kDetectionSizes = 5;
-
-// The capture size for a picture at one detection size: fits the pixel budget, never enlarges,
-// at least 64 on a side, the width a multiple of 4.
-void CaptureSize(int width, int height, int detection, int& outWidth, int& outHeight) {
-  const double s = std::sqrt(kDetectionBudgets[detection] / (double(width) * height));
-  if (s < 1) {
-    width = static_cast<int>(width * s);
-    height = static_cast<int>(height * s);
-  }
-  outWidth = std::max(width, 64) / 4 * 4;
-  outHeight = std::max(height, 64);
-}
-
-std::vector<uint8_t> ToBgr(const Image& image) {
-  std::vector<uint8_t> bgr(static_cast<size_t>(image.width) * image.height * 3);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      const uint8_t* p = image.Pixel(x, y);
-      uint8_t* q = &bgr[(static_cast<size_t>(y) * image.width + x) * 3];
-      q[0] = p[2];
-      q[1] = p[1];
-      q[2] = p[0];
-    }
-  return bgr;
-}
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -82,7 +55,7 @@ int RunDetect(int argc, char** argv) {
   if (!cl.Ok(error)) return fail(error, 2);
   if (cl.Positional().empty()) return fail("name at least one picture", 2);
   const std::string detectionText = cl.Get("detection", "1");
-  if (detectionText.size() != 1 || detectionText[0] < '0' || detectionText[0] >= '0' + kDetectionSizes)
+  if (detectionText.size() != 1 || detectionText[0] < '0' || detectionText[0] >= '0' + zol::kDetectionSizes)
     return fail("--detection takes 0, 1, 2, 3 or 4", 2);
   const int detection = detectionText[0] - '0';
 
@@ -91,6 +64,7 @@ int RunDetect(int argc, char** argv) {
   std::vector<unsigned char> blank(64 * 64 * 3);
   facedetect_cnn(result.data(), blank.data(), 64, 64, 64 * 3);
   int status = 0;
+  std::vector<uint8_t> bgr;
   for (const std::string& path : cl.Positional()) {
     Image image;
     if (!LoadImage(path, image, error)) {
@@ -98,9 +72,10 @@ int RunDetect(int argc, char** argv) {
       status = 1;
       continue;
     }
+    // What the plug-in's worker would get from a frame of this picture's size.
     int w = 0, h = 0;
-    CaptureSize(image.width, image.height, detection, w, h);
-    std::vector<uint8_t> bgr = ToBgr(w == image.width && h == image.height ? image : Resize(image, w, h));
+    zol::DetectionCaptureSize(image.width, image.height, detection, w, h);
+    zol::ScaleLikeCapture(image.rgba.data(), image.width, image.height, w, h, bgr);
     const auto start = std::chrono::steady_clock::now();
     const int* count = facedetect_cnn(result.data(), bgr.data(), w, h, w * 3);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
