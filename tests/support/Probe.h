@@ -21,9 +21,9 @@ inline const zolfx::PluginClient& ProbePlugin() {
   return client;
 }
 
-// Sets the probe's effect text for the instances made from now on.
+// Sets the probe's effect text for the instances made from now on. CTest runs tests as parallel
+// processes, so each process writes its own file.
 inline void SetProbeShader(const std::string& text) {
-  // One file per process: CTest runs test processes side by side, and they share the folder.
   const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;
   setenv("ZOL_PROBE_SHADER", path.c_str(), 1);
