@@ -15,9 +15,14 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The gallery of every style, then a short clip made from the sample (a pan and zoom onto the face)
+# through the effect.
 demo: build
 	@mkdir -p out
 	$(BUILD)/zolfx gallery --in samples/astronaut.jpg --out out/gallery.png
+	$(BUILD)/zolfx clip --in samples/astronaut.jpg --out out/demo-source.mp4 --size 640x360 --seconds 4 \
+	  --zoom 1.8 --focus 0.44,0.27
+	$(BUILD)/zolfx render --in out/demo-source.mp4 --out out/demo.mp4
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -38,6 +43,7 @@ bench: build
 	$(BUILD)/bench/detector_bench
 	$(BUILD)/bench/face_pipeline_bench
 	$(BUILD)/bench/text_bench
+	$(BUILD)/bench/tracking_bench
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of the tests.
 check-sanitize: deps

@@ -72,7 +72,8 @@ double FaceLabels::SteadySeconds() {
 
 void FaceLabels::RefreshNumbers(TrackedFace& track) {
   const double now = clock_();
-  if (track.labelTime >= 0.0 && now - track.labelTime < kRefreshSeconds) return;
+  // A clock that went back (a host time that jumped back) refreshes at once rather than after the jump.
+  if (track.labelTime >= 0.0 && now >= track.labelTime && now - track.labelTime < kRefreshSeconds) return;
   const auto& b = track.box;
   track.labelX = Percent((static_cast<double>(b[0]) + b[2]) * 50.0);
   track.labelY = Percent(100.0 - (static_cast<double>(b[1]) + b[3]) * 50.0);

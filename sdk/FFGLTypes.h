@@ -1,8 +1,8 @@
 #pragma once
 // Numeric codes and record layouts of the FFGL 2 plug-in interface.
-#include <cstdint>
-
 #include <GL/glew.h>
+
+#include <cstdint>
 
 using FFUInt32 = uint32_t;
 union FFMixed {
@@ -73,12 +73,21 @@ enum FFPluginType : FFUInt32 { FF_EFFECT = 0, FF_SOURCE = 1, FF_MIXER = 2 };
 enum FFParamType : FFUInt32 {
   FF_TYPE_BOOLEAN = 0,
   FF_TYPE_EVENT = 1,
+  FF_TYPE_RED = 2,
+  FF_TYPE_GREEN = 3,
+  FF_TYPE_BLUE = 4,
+  FF_TYPE_XPOS = 5,
+  FF_TYPE_YPOS = 6,
   FF_TYPE_STANDARD = 10,
   FF_TYPE_OPTION = 11,
   FF_TYPE_BUFFER = 12,
   FF_TYPE_INTEGER = 13,
   FF_TYPE_FILE = 14,
   FF_TYPE_TEXT = 100,
+  FF_TYPE_HUE = 200,
+  FF_TYPE_SATURATION = 201,
+  FF_TYPE_BRIGHTNESS = 202,
+  FF_TYPE_ALPHA = 203,
 };
 
 struct PluginInfoStruct {
