@@ -39,8 +39,9 @@ std::vector<std::string> ParseLabelNames(const std::string& text) {
   auto finishItem = [&] {
     const size_t first = item.find_first_not_of(' ');
     if (first != std::string::npos) {
-      const std::string_view name(item.data() + first, item.find_last_not_of(' ') - first + 1);
-      names.emplace_back(text::truncateCodePoints(name, text::TextAtlas::kMaxRowCodePoints));
+      std::string_view name(item.data() + first, item.find_last_not_of(' ') - first + 1);
+      name = text::truncateCodePoints(name, text::TextAtlas::kMaxRowCodePoints);
+      names.emplace_back(name.substr(0, name.find_last_not_of(' ') + 1));  // a cut may end on a space
     }
     item.clear();
   };

@@ -88,6 +88,8 @@ void BlendGlyph(TextBitmap& out, const std::vector<unsigned char>& glyph, int gw
 }
 
 // A glyph whose outline fails its checks draws nothing, like an empty one; the pen still advances.
+// Only the rows of its box that fall inside the line are rasterised, so a font that claims huge
+// glyph boxes costs no more than the line itself.
 void DrawGlyph(TextBitmap& out, const PlacedGlyph& g, float pen, int baseline) {
   if (pen >= static_cast<float>(out.width) || !g.face->font->GlyphDrawable(g.glyph)) return;
   const float shift = pen - std::trunc(pen);
@@ -97,9 +99,18 @@ void DrawGlyph(TextBitmap& out, const PlacedGlyph& g, float pen, int baseline) {
   const int gw = x1 - x0;
   const int gh = y1 - y0;
   if (gw < 1 || gw > kMaxGlyphBox || gh < 1 || gh > kMaxGlyphBox) return;
-  std::vector<unsigned char> glyph(static_cast<size_t>(gw) * gh, 0);
-  stbtt_MakeGlyphBitmapSubpixel(g.face->info(), glyph.data(), gw, gh, gw, s, s, shift, 0.0f, g.glyph);
-  BlendGlyph(out, glyph, gw, gh, static_cast<int>(pen) + x0, baseline + y0);
+  const int top = baseline + y0;
+  const int firstRow = std::max(0, -top);
+  const int rows = std::min(gh, out.height - top) - firstRow;
+  if (rows < 1) return;
+  std::vector<unsigned char> glyph(static_cast<size_t>(gw) * rows, 0);
+  stbtt_vertex* shape = nullptr;
+  const int vertices = stbtt_GetGlyphShape(g.face->info(), g.glyph, &shape);
+  stbtt__bitmap window{gw, rows, gw, glyph.data()};
+  // As stbtt_MakeGlyphBitmapSubpixel rasterises the whole box, from its first line in the line.
+  stbtt_Rasterize(&window, 0.35f, shape, vertices, s, s, shift, 0.0f, x0, y0 + firstRow, 1, nullptr);
+  stbtt_FreeShape(g.face->info(), shape);
+  BlendGlyph(out, glyph, gw, rows, static_cast<int>(pen) + x0, top + firstRow);
 }
 
 }  // namespace

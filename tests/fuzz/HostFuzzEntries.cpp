@@ -79,17 +79,23 @@ struct Call {
   std::string text, text2;
 };
 
-void Prepare(Call& c, Input& in, FFUInt32 parameterCount) {
+void Prepare(Call& c, Input& in, const CFFGLPlugin& plugin) {
   const uint8_t how = in.Byte();
-  const FFUInt32 index = (how & 1) ? in.U32() : in.Byte() % (parameterCount + 2);
+  const FFUInt32 index = (how & 1) ? in.U32() : in.Byte() % (plugin.GetNumParams() + 2);
   c.input = U(index);
   switch (c.code) {
-    case FF_SET_PARAMETER:
+    case FF_SET_PARAMETER: {
+      // A host sends text to a text parameter (or no text at all) and float bits to the others.
+      const ffglqs::Param* p = plugin.GetParam(index);
       c.text = in.Text();
       c.set.ParameterNumber = index;
-      c.set.NewParameterValue = (how & 2) ? P(c.text.c_str()) : U(in.U32());
+      if (p && p->IsText())
+        c.set.NewParameterValue = P((how & 2) ? c.text.c_str() : nullptr);
+      else
+        c.set.NewParameterValue = U(in.U32());
       c.input = P(&c.set);
       break;
+    }
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE:
     case FF_SET_PARAMETER_ELEMENT_VALUE:
@@ -176,7 +182,7 @@ bool FuzzPlugMain(const uint8_t* data, size_t size) {
     if (c.code == FF_PROCESS_OPENGL || c.code == FF_INSTANTIATE_GL || c.code == FF_DEINSTANTIATE_GL ||
         c.code == FF_RESIZE)
       continue;
-    Prepare(c, in, count);
+    Prepare(c, in, instance);
     const FFInstanceID target = (pick & 0x40) ? &instance : nullptr;
     const FFMixed answer = plugMain(c.code, c.input, target);
     if (!AnswerKeepsTheContract(c, answer)) return false;
