@@ -150,6 +150,20 @@ TEST(RenderFailureTest, AMixerTakesItsSecondInputFromIn2) {
     for (int x : {0, 47})
       EXPECT_EQ(std::vector<int>(mixed.Pixel(x, y), mixed.Pixel(x, y) + 4), (std::vector<int>{255, 255, 0, 255}));
 
+  // A second input at 5 frames a second beside a first at 10: each frame gets the second input's
+  // frame of its time.
+  std::vector<zolfx::Image> steps;
+  for (int k = 0; k < 3; ++k) steps.push_back(SolidImage(48, 32, 0, static_cast<uint8_t>(50 + 50 * k), 0));
+  ASSERT_TRUE(MakeClip(dir.Path("steps.mkv"), steps, 5, false, error)) << error;
+  fs::create_directory(dir.Path("seq"));
+  const ToolRun timed = RunZolfx("render " + mixer + " --in " + dir.Path("red.png") + " --frames 5 --fps 10 --in2 " +
+                                 dir.Path("steps.mkv") + " --out " + dir.Path("seq") + "/%d.png");
+  ASSERT_EQ(timed.status, 0) << timed.errors;
+  const std::vector<zolfx::Image> frames = ReadClip(dir.Path("seq") + "/%d.png");
+  ASSERT_EQ(frames.size(), 5u);
+  const int greens[] = {50, 50, 100, 100, 150};
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(frames[f].Pixel(10, 10)[1], greens[f]) << "frame " << f;
+
   const ToolRun alone = RunZolfx("render " + mixer + " --in " + dir.Path("red.png") + " --out " + dir.Path("p.png"));
   EXPECT_EQ(alone.status, 1);
   EXPECT_NE(alone.errors.find("mixes two inputs: name the second with --in2"), std::string::npos) << alone.errors;
