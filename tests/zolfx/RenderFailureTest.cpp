@@ -1,6 +1,7 @@
 // zolfx on bad input and cut short: one clear line, a non-zero exit, and nothing half-written
 // under an output name; Ctrl-C finishes the file up to the last frame.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "GLTest.h"
@@ -133,6 +135,32 @@ TEST(RenderFailureTest, CtrlCAndTerminateFinishTheFileUpToTheLastFrame) {
     EXPECT_LT(facts.frames, 100000);
     EXPECT_EQ(static_cast<long long>(ReadClip(dir.Path("o.mkv")).size()), facts.frames);
   }
+}
+
+TEST(RenderFailureTest, ATerminalSeesTheFrameTheRateAndTheTimeLeft) {
+  ScratchFolder dir("progress");
+  const std::string out = dir.Path("o.mkv");
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("ZOL_PROBE_SHADER");
+    execl(ZOL_ZOLFX_PATH, "zolfx", "render", "--plugin", ZOL_PROBE_PATH, "--in",
+          SourcePath("samples/coffee.jpg").c_str(), "--frames", "12", "--out", out.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  // The live line is redrawn in place; the last drawing shows every frame done and nothing left.
+  EXPECT_NE(shown.find("\rrender  frame 1/12  "), std::string::npos) << shown;
+  const std::regex last(R"(\rrender  frame 12/12  [0-9.]+ fps  ETA 0:00\x1b\[K)");
+  EXPECT_TRUE(std::regex_search(shown, last)) << shown;
+  EXPECT_NE(shown.find("render: 12 frames in "), std::string::npos) << shown;
 }
 
 TEST(RenderFailureTest, AMixerTakesItsSecondInputFromIn2) {
