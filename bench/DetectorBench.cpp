@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CaptureScaling.h"
 #include "CrowdScene.h"
+#include "DetectionSize.h"
 #include "DetectorPictures.h"
 #include "FaceDetectCnn.h"
-#include "CaptureScaling.h"
-#include "DetectionSize.h"
 #include "FaceDetector.h"
 #include "Image.h"
 

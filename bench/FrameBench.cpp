@@ -1,11 +1,15 @@
 // Frame times at 1280 x 720 on this machine: a bare one-pass copy, the framework with a
-// pass-through effect, and the face effect per style with 1, 8 and 24 scripted faces; plus the
-// render thread's frame time while the detector is artificially slow.
+// pass-through effect, the framework's own passes around an effect that draws nothing, and the
+// face effect per style with 1, 8 and 24 scripted faces; plus the render thread's frame time while
+// the detector is artificially slow. `process_cpu_ms` is the CPU time of every thread per frame:
+// on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -93,10 +97,16 @@ int* GridDetector(unsigned char* result, unsigned char*, int width, int height, 
   return reinterpret_cast<int*>(result);
 }
 
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+double ThreadCpuMs() {
+  return CpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+double ProcessCpuMs() {
+  return CpuMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 void BM_BareCopy(benchmark::State& state) {
@@ -121,10 +131,14 @@ void BM_BareCopy(benchmark::State& state) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex[0]);
   copy.SetInt("src", 0);
+  double cpu = 0;
   for (auto _ : state) {
+    const double c0 = ProcessCpuMs();
     quad.Draw();
     glFinish();
+    cpu += ProcessCpuMs() - c0;
   }
+  state.counters["process_cpu_ms"] = benchmark::Counter(cpu / double(state.iterations()));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(2, tex);
@@ -138,14 +152,16 @@ void RunFrames(benchmark::State& state, zolfx::RenderSession& s, int warmUpFrame
   double t = 0;
   for (int i = 0; i < warmUpFrames; ++i) s.RenderFrame(t += 1.0 / 60);  // targets exist, tracks are drawn
   glFinish();
-  double cpu = 0;
+  double cpu = 0, all = 0;
   for (auto _ : state) {
-    const double c0 = ThreadCpuMs();
+    const double c0 = ThreadCpuMs(), a0 = ProcessCpuMs();
     s.RenderFrame(t += 1.0 / 60);
     cpu += ThreadCpuMs() - c0;
     glFinish();
+    all += ProcessCpuMs() - a0;
   }
   state.counters["render_thread_cpu_ms"] = benchmark::Counter(cpu / double(state.iterations()));
+  state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
 }
 
 void BM_FrameworkPassThrough(benchmark::State& state) {
@@ -166,6 +182,47 @@ void BM_FrameworkPassThrough(benchmark::State& state) {
   RunFrames(state, s);
 }
 BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The framework's own passes around an effect that draws nothing (no 3D block, no generic
+// inertia): the frame less one full-size pass. Arguments: motion reveal off or on, `Scope`
+// "Full Frame" (no stabilised copy) or "Person" (a full-size stabilised copy every frame).
+void BM_FrameworkPasses(benchmark::State& state) {
+  Context();
+  const std::string shader = "/tmp/zol_bench_empty_effect.glsl";
+  if (FILE* f = std::fopen(shader.c_str(), "w")) {
+    std::fputs("// draws nothing; mentions inertia so the wrapper adds none\nvoid main() { fragColor = vec4(0.0); }\n",
+               f);
+    std::fclose(f);
+  }
+  setenv("ZOL_PROBE_SHADER", shader.c_str(), 1);
+  setenv("ZOL_PROBE_NO_3D", "1", 1);
+  zolfx::PluginClient probe;
+  std::string error;
+  if (!probe.Load(ZOL_PROBE_PATH, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  zolfx::RenderSession s(probe, kWidth, kHeight);
+  const bool started = s.Start(error);
+  unsetenv("ZOL_PROBE_SHADER");
+  unsetenv("ZOL_PROBE_NO_3D");
+  if (!started) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Render_Scale", "Full", error);
+  s.SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);
+  s.SetParameter("Scope", state.range(1) ? "Person" : "Full Frame", error);
+  s.SetInput(Picture());
+  RunFrames(state, s);
+  state.SetLabel(std::string(state.range(0) ? "motion on" : "motion off") + ", " +
+                 (state.range(1) ? "Person" : "Full Frame"));
+}
+BENCHMARK(BM_FrameworkPasses)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 void BM_FaceStyle(benchmark::State& state) {
   Context();

@@ -13,8 +13,6 @@ namespace {
 // One detector record: score in percent, box x, y, w, h, then five landmarks (two eyes, nose tip, two mouth
 // corners), all in pixels of the detector's image with y downward.
 using Record = std::array<int16_t, 16>;
-enum : int { kScore = 0, kBoxX, kBoxY, kBoxW, kBoxH, kEye0X, kEye0Y, kEye1X, kEye1Y, kNoseX, kNoseY };
-enum : int { kMouth0X = 11, kMouth0Y, kMouth1X, kMouth1Y };
 
 // The detector wants blue, green, red with the top row first; the captured frame is RGBA bottom row first.
 void ConvertToBgrTopFirst(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>& bgr) {
@@ -29,29 +27,6 @@ void ConvertToBgrTopFirst(const std::vector<uint8_t>& rgba, int width, int heigh
       out[2] = in[0];
     }
   }
-}
-
-// Rejects boxes whose landmarks do not sit like a frontal face's: wrong proportions, eyes too close or too far
-// apart, nose not between the eye line and the mouth, eyes at very different heights.
-bool IsPlausibleFace(const Record& r) {
-  const float bw = r[kBoxW] > 0 ? r[kBoxW] : 1.0f;
-  const float bh = r[kBoxH] > 0 ? r[kBoxH] : 1.0f;
-  const bool firstIsLeft = r[kEye0X] <= r[kEye1X];
-  const float leftX = firstIsLeft ? r[kEye0X] : r[kEye1X];
-  const float rightX = firstIsLeft ? r[kEye1X] : r[kEye0X];
-  const float dx = rightX - leftX;
-  const float eyeY = (r[kEye0Y] + r[kEye1Y]) / 2.0f;
-  const float mouthY = (r[kMouth0Y] + r[kMouth1Y]) / 2.0f;
-  const float noseX = r[kNoseX];
-  const float noseY = r[kNoseY];
-  const float margin = 0.18f * bw;
-  const float ratio = bh / bw;
-  if (ratio < 0.7f || ratio > 2.1f) return false;
-  if (dx < 0.18f * bw || dx > 0.82f * bw) return false;
-  if (noseY <= eyeY || mouthY <= noseY) return false;
-  if (mouthY - eyeY < 0.16f * bh) return false;
-  if (noseX < leftX - margin || noseX > rightX + margin) return false;
-  return std::abs(r[kEye0Y] - r[kEye1Y]) <= 0.45f * bh;
 }
 
 DetectedFace ToDetectedFace(const Record& r, int width, int height) {
@@ -73,7 +48,7 @@ void CollectFaces(const int* result, int width, int height, bool strict, std::ve
   for (int i = 0; i < count; ++i) {
     Record record;
     std::memcpy(record.data(), records + i * sizeof(Record), sizeof(Record));
-    if (strict && !IsPlausibleFace(record)) continue;
+    if (strict && !zol::IsPlausibleFace(record.data())) continue;
     faces.push_back(ToDetectedFace(record, width, height));
   }
 }

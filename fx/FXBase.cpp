@@ -1,35 +1,33 @@
 #include "FXBase.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
 #include "Embedded.h"
 #include "ParamReader.h"
+#include "PassTiming.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
+#include "SteadyClock.h"
 
-ZOL_EMBEDDED(zol_glsl_internal_vertex);
 ZOL_EMBEDDED(zol_glsl_blit);
 
 namespace {
 
-constexpr int kFieldWidth = 480;
 constexpr double kAutoScalePixels = 8294400.0;  // 3840 x 2160
-constexpr int kMaskFieldUnit = 1, kMotionFieldUnit = 3, kPreUnit = 4, kPhysFieldUnit = 5;
 
-void BindTexture(int unit, GLuint texture) {
-  glActiveTexture(GL_TEXTURE0 + unit);
-  glBindTexture(GL_TEXTURE_2D, texture);
+// Texture units of the common library's samplers, the same in the pre, state and main passes.
+constexpr int kInputUnit = 0, kMaskFieldUnit = 1, kMotionFieldUnit = 3, kPreUnit = 4, kPhysFieldUnit = 5,
+              kRevealUnit = 6, kStateUnit = 8, kEchoUnit = 9, kBrandTextUnit = 13, kBrandLogoUnit = 14;
+const char* const kEchoSamplers[fx::EchoFrames::kMaxFrames] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+
+void SetViewport(const GLint v[4]) {
+  glViewport(v[0], v[1], v[2], v[3]);
 }
 
-void UnbindUnits(std::initializer_list<int> units) {
-  for (int unit : units) BindTexture(unit, 0);
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+void Mark(fx::PassGroup group) {
+  fx::PassTiming::Process().passMark(group);
 }
 
 }  // namespace
@@ -94,6 +92,18 @@ void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixe
   preFixedHeight = fixedHeight;
 }
 
+void FXBase::EnableState(float scale, int iterations) {
+  stateEnabled = true;
+  stateScale = scale;
+  stateIterations = std::max(1, iterations);
+}
+
+void FXBase::EnableHistory(int count, float scale, float interval) {
+  echoCount = std::clamp(count, 0, fx::EchoFrames::kMaxFrames);
+  echoScale = scale;
+  echoInterval = interval;
+}
+
 void FXBase::addFrameworkParams(bool ownsMotion, bool make3D, EffectKind kind) {
   using ffglqs::ParamOption;
   using ffglqs::ParamRange;
@@ -141,94 +151,177 @@ void FXBase::AssembleEffectShader(const char* source, bool make3D, int material,
 }
 
 FFUInt32 FXBase::OnGLReady() {
-  const std::string internalVertex(ZOL_TEXT(zol_glsl_internal_vertex));
-  if (preEnabled && !preProgram.Compile(VertexSource(), BuildFragmentSource(preSource), "pre program"))
-    return FF_FAIL;
-  if (!blitProgram.Compile(internalVertex, std::string(ZOL_TEXT(zol_glsl_blit)), "blit program")) return FF_FAIL;
-  return FF_SUCCESS;
+  const bool ok =
+      fields.CompilePrograms(frameworkMotion) &&
+      (!stateEnabled || stateProgram.Compile(VertexSource(), BuildFragmentSource(stateSource), "state program")) &&
+      (!preEnabled || preProgram.Compile(VertexSource(), BuildFragmentSource(preSource), "pre program")) &&
+      (echoCount == 0 || echo.CompileProgram()) && stab.CompilePrograms() &&
+      fx::CompileInternal(blitProgram, ZOL_TEXT(zol_glsl_blit), "blit program");
+  return ok ? FF_SUCCESS : FF_FAIL;
 }
 
 void FXBase::OnGLRelease() {
+  fields.FreePrograms();
+  stab.FreePrograms();
+  echo.FreeProgram();
   preProgram.Free();
+  stateProgram.Free();
   blitProgram.Free();
-  maskFieldA.Release();
-  maskFieldB.Release();
-  maskHistory.Release();
-  motionField.Release();
-  physField.Release();
-  physVelocity.Release();
+  fields.Release();
+  stab.Release();
+  echo.Release();
+  state.Release();
   preTarget.Release();
   scaledOutput.Release();
+  emptyTexture.Release();
   perfLog.release();
-  analysisWidth = analysisHeight = 0;
   preWidth = preHeight = 0;
   scaledWidth = scaledHeight = 0;
 }
 
-bool FXBase::EnsureAnalysisTargets(int viewportWidth, int viewportHeight) {
-  // Very tall, narrow viewports would ask for a field taller than any texture: it is capped at the
-  // largest texture size, and the field then stretches a little instead of the frame failing.
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const double wanted = double(kFieldWidth) * std::max(1, viewportHeight) / std::max(1, viewportWidth);
-  const int height = std::clamp(static_cast<int>(std::lround(wanted)), 16, std::max(16, static_cast<int>(maxSize)));
-  if (kFieldWidth == analysisWidth && height == analysisHeight && maskFieldA.Valid() && maskFieldB.Valid()) return true;
-  // The size is remembered only once every target exists, so a failure is retried next frame.
-  analysisWidth = analysisHeight = 0;
-  maskFieldA.Release();
-  maskFieldB.Release();
-  if (!maskFieldA.Create(kFieldWidth, height, GL_RGBA16F) || !maskFieldB.Create(kFieldWidth, height, GL_RGBA16F) ||
-      !maskHistory.Create(kFieldWidth, height, GL_RGBA16F))
-    return false;
-  // The mask passes overwrite these every frame; clearing keeps first reads defined.
-  maskFieldA.Clear();
-  maskFieldB.Clear();
-  maskHistory.Clear();
-  maskHistoryWarm = 2;
-  if (frameworkMotion) {
-    if (!motionField.Create(kFieldWidth, height, GL_RGBA16F)) return false;
-    motionField.Clear();
-    motionWarm = 2;
-  }
-  if (!physField.Create(kFieldWidth, height, GL_RGBA16F) || !physVelocity.Create(kFieldWidth, height, GL_RGBA16F))
-    return false;
-  physField.Clear();
-  physVelocity.Clear();
-  physWarm = 2;
-  lastFieldTime = -1.0;
-  analysisWidth = kFieldWidth;
-  analysisHeight = height;
-  return true;
+FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
+  if (!frameRecord || frameRecord->numInputTextures < 1 || !frameRecord->inputTextures ||
+      !frameRecord->inputTextures[0])
+    return FF_FAIL;
+  bool freshFields = false;
+  if (!fields.Ensure(static_cast<int>(viewport.width), static_cast<int>(viewport.height), frameworkMotion, freshFields))
+    return FF_FAIL;
+  if (freshFields) lastFieldTime = -1.0;
+
+  FrameSetup f = BeginFrame(*frameRecord->inputTextures[0]);
+  RunStabGroup(f);
+  RunFieldsGroup(f);
+  if (echoCount > 0) RunHistGroup(f);
+  if (preEnabled) RunPreGroup(f);
+  if (stateEnabled) RunStateGroup(f);
+  if (RunMainGroup(f) == MainTarget::Scaled) RunBlitGroup(f);
+  SetViewport(f.hostViewport);
+  glActiveTexture(GL_TEXTURE1);
+  fx::PassTiming::Process().passTimesEnd();
+  perfLog.perfFrameEnd(platform::SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
+  return FF_SUCCESS;
+}
+
+FXBase::FrameSetup FXBase::BeginFrame(const FFGLTextureStruct& input) {
+  FrameSetup f;
+  f.hostInput = &input;
+  const TextureExtent extent = VisibleExtent(input);
+  f.input = {input.Handle, extent.u, extent.v};
+  f.time = GetHostTime();
+
+  // A missing `Scope` counts as "Person"; "Full Frame" treats the whole picture as the person.
+  f.personScope = host::ReadFloat(*this, "Scope", 1.0f) >= 0.5f;
+  f.mask.mode = f.personScope ? host::ReadOption(*this, "Mask_Source", 0) : 2;
+  f.mask.lumaKey = host::ReadFloat(*this, "Luma_Key", 0.12f);
+
+  glGetIntegerv(GL_VIEWPORT, f.hostViewport);
+  perfLog.perfFrameBegin(platform::SteadySeconds());
+  f.renderScale = RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), f.hostViewport[2], f.hostViewport[3]);
+  f.unclampedRenderHeight = static_cast<int>(std::lround(f.hostViewport[3] * f.renderScale));
+  f.renderWidth = std::max(16, static_cast<int>(std::lround(f.hostViewport[2] * f.renderScale)));
+  f.renderHeight = std::max(16, f.unclampedRenderHeight);
+
+  // Edge smoothing keeps up to 0.9 of the old value per 1/60 s, using the previous frame's interval.
+  f.edgeSmooth = host::ReadFloat(*this, "Edge_Smooth", 0.8f);
+  f.keep = std::pow(std::max(0.0f, 0.9f * f.edgeSmooth), frameDt * 60.0f);
+  f.mask.amin = f.edgeSmooth > 0.001f ? 1.0f - f.keep : 1.0f;
+
+  f.motionOn = frameworkMotion && host::ReadFloat(*this, "Motion_Mode", 0.0f) > 0.5f &&
+               host::ReadFloat(*this, "Motion", 1.0f) > 0.001f;
+  return f;
 }
 
 void FXBase::UpdateFrameInterval() {
   const double t = GetHostTime(), last = lastFieldTime;
-  frameDt = (last < 0.0 || last >= t) ? 1.0f / 60.0f : static_cast<float>(std::clamp(t - last, 1.0 / 240.0, 1.0 / 15.0));
+  frameDt =
+      (last < 0.0 || last >= t) ? 1.0f / 60.0f : static_cast<float>(std::clamp(t - last, 1.0 / 240.0, 1.0 / 15.0));
   lastFieldTime = t;
 }
 
-void FXBase::BindInput(ffglex::GLProgram& program, const FFGLTextureStruct& input) {
-  BindTexture(0, input.Handle);
-  program.SetInt("inputTexture", 0);
-  const TextureExtent extent = VisibleExtent(input);
-  program.SetVec2("maxUV", extent.u, extent.v);
+// `Motion_Decay` per 1/60 s, capped at 0.999, for the previous frame's interval.
+float FXBase::ReadDecay(float fallback) const {
+  const float decay = std::clamp(host::ReadFloat(*this, "Motion_Decay", fallback), 0.0f, 0.999f);
+  return std::pow(decay, 60.0f * frameDt);
 }
 
-void FXBase::BindFieldTextures(ffglex::GLProgram& program) {
-  BindTexture(kMaskFieldUnit, maskHistory.Current().texture);
-  program.SetInt("maskField", kMaskFieldUnit);
-  program.SetVec2("fieldTexel", 1.0f / kFieldWidth, 1.0f / std::max(1, analysisHeight));
-  if (frameworkMotion) {
-    BindTexture(kMotionFieldUnit, motionField.Current().texture);
-    program.SetInt("motionField", kMotionFieldUnit);
+void FXBase::RunStabGroup(FrameSetup& f) {
+  fx::StabSettings s;
+  s.smoothEdges = f.personScope && f.edgeSmooth > 0.001f;
+  s.motionOn = f.motionOn;
+  s.withReveal = frameworkMotion;
+  s.amin = 1.0f - f.keep;
+  s.threshold = 0.14f - 0.11f * host::ReadFloat(*this, "Motion_Sens", 0.6f);
+  s.decay = ReadDecay(0.92f);
+  if (fx::Stabiliser::Runs(s)) Mark(fx::kGroupStab);
+  const GLuint copy = stab.Run(*f.hostInput, f.renderWidth, f.renderHeight, f.renderScale, s, quad);
+  // From here on every pass reads the stabilised copy; it covers the whole allocated texture, so
+  // `maxUV` stays as it is.
+  if (copy) f.input.texture = copy;
+  SetViewport(f.hostViewport);
+}
+
+void FXBase::RunFieldsGroup(const FrameSetup& f) {
+  Mark(fx::kGroupFields);
+  fields.RunMask(f.input, f.mask, quad);
+  if (frameworkMotion) fields.RunMotion(f.input, host::ReadFloat(*this, "Motion_Sens", 0.5f), ReadDecay(0.9f), quad);
+  // The reveal, motion and smoothing above used the previous frame's interval; physics uses this one.
+  UpdateFrameInterval();
+  fields.RunPhysics(frameDt, host::ReadFloat(*this, "Inertia", 1.0f), quad);
+  SetViewport(f.hostViewport);
+  OnFieldsReady();
+}
+
+void FXBase::RunHistGroup(const FrameSetup& f) {
+  Mark(fx::kGroupHist);
+  const auto delay = findParam("Delay");
+  const double interval = delay ? std::max(0.02, double(delay->GetValue())) : double(echoInterval);
+  echo.Capture(echoCount, echoScale, interval, f.input, f.renderWidth, f.renderHeight, f.time, quad);
+  SetViewport(f.hostViewport);
+}
+
+void FXBase::BindCommonTextures(ffglex::GLProgram& p, fx::TextureUnits& units, const FrameSetup& f, PassKind kind) {
+  const GLuint none = emptyTexture.Get();
+  units.Bind(p, "inputTexture", kInputUnit, f.input.texture);
+  p.SetVec2("maxUV", f.input.maxU, f.input.maxV);
+  units.Bind(p, "maskField", kMaskFieldUnit, fields.MaskField());
+  p.SetVec2("fieldTexel", fields.TexelX(), fields.TexelY());
+  units.Bind(p, "motionField", kMotionFieldUnit, frameworkMotion ? fields.MotionField() : none);
+  units.Bind(p, "physField", kPhysFieldUnit, fields.PhysField());
+
+  const bool pre = kind != PassKind::Pre && preEnabled && preWidth > 0;
+  units.Bind(p, "preTex", kPreUnit, pre ? preTarget.texture : none);
+  if (pre) p.SetVec2("preTexel", 1.0f / preWidth, 1.0f / preHeight);
+
+  const GLuint reveal = kind == PassKind::Main && frameworkMotion ? stab.Reveal() : 0;
+  units.Bind(p, "revealField", kRevealUnit, reveal ? reveal : none);
+
+  const bool memory = kind != PassKind::Pre && stateEnabled && state.stateWidth > 0;
+  units.Bind(p, "stateTex", kStateUnit, memory ? state.statePair.Current().texture : none);
+  if (memory) {
+    p.SetVec2("stateTexel", 1.0f / state.stateWidth, 1.0f / state.stateHeight);
+    p.SetFloat("stateDt", state.stateDt);
   }
-  BindTexture(kPhysFieldUnit, physField.Current().texture);
-  program.SetInt("physField", kPhysFieldUnit);
+
+  const bool echoes = kind == PassKind::Main && echoCount > 0 && echo.Ready();
+  float ages[fx::EchoFrames::kMaxFrames] = {0, 0, 0, 0};
+  for (int i = 0; i < fx::EchoFrames::kMaxFrames; ++i) {
+    units.Bind(p, kEchoSamplers[i], kEchoUnit + i, echoes ? echo.echoFrames[echo.Slot(i, echoCount)].texture : none);
+    if (echoes) ages[i] = static_cast<float>(echo.Age(i, echoCount, f.time));
+  }
+  p.SetVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
+  p.SetInt("echoCount", echoes ? echoCount : 0);
+
+  // The brand overlay binds its own textures in the main pass.
+  if (kind != PassKind::Main || !brandEnabled) {
+    units.Bind(p, "brandTex", kBrandTextUnit, none);
+    units.Bind(p, "brandLogo", kBrandLogoUnit, none);
+  }
 }
 
-void FXBase::RunPrePass(const FFGLTextureStruct& input, int renderWidth, int renderHeight, int unclampedRenderHeight) {
+void FXBase::RunPreGroup(const FrameSetup& f) {
+  Mark(fx::kGroupPre);
   int w = 0, h = 0;
-  PreTargetSize(renderWidth, renderHeight, unclampedRenderHeight, preScale, prePixelBudget, preFixedWidth,
+  PreTargetSize(f.renderWidth, f.renderHeight, f.unclampedRenderHeight, preScale, prePixelBudget, preFixedWidth,
                 preFixedHeight, w, h);
   if (w != preWidth || h != preHeight || !preTarget.Valid()) {
     preTarget.Release();
@@ -240,104 +333,83 @@ void FXBase::RunPrePass(const FFGLTextureStruct& input, int renderWidth, int ren
     preWidth = w;
     preHeight = h;
   }
-  ffglex::ScopedFBOBinding target(preTarget.framebuffer);
-  ffglex::ScopedViewport viewportGuard;
-  glViewport(0, 0, w, h);
   glUseProgram(preProgram.Name());
   UploadHostUniforms(preProgram);
-  preProgram.SetVec2("resolution", static_cast<float>(renderWidth), static_cast<float>(renderHeight));
-  BindInput(preProgram, input);
-  BindFieldTextures(preProgram);
-  preProgram.SetFloat("beatClock", beatCount + GetBarPhase());
-  preProgram.SetVec2("preTexel", 1.0f / w, 1.0f / h);
-  quad.Draw();
-  UnbindUnits({kPhysFieldUnit, kMotionFieldUnit, kMaskFieldUnit, 0});
+  preProgram.SetVec2("resolution", static_cast<float>(f.renderWidth), static_cast<float>(f.renderHeight));
+  {
+    fx::TextureUnits units;
+    BindCommonTextures(preProgram, units, f, PassKind::Pre);
+    preProgram.SetFloat("beatClock", beatCount + GetBarPhase());
+    preProgram.SetVec2("preTexel", 1.0f / w, 1.0f / h);
+    fx::DrawQuadInto(preTarget, quad);
+  }
+  SetViewport(f.hostViewport);
 }
 
-bool FXBase::BindMainTarget(int renderWidth, int renderHeight, float renderScale) {
-  if (renderScale >= 0.999f) return false;
-  if (renderWidth != scaledWidth || renderHeight != scaledHeight || !scaledOutput.Valid()) {
-    scaledOutput.Release();
-    if (!scaledOutput.Create(renderWidth, renderHeight, GL_RGBA8)) {
-      scaledWidth = scaledHeight = 0;
-      return false;
-    }
-    scaledWidth = renderWidth;
-    scaledHeight = renderHeight;
+void FXBase::RunStateGroup(const FrameSetup& f) {
+  Mark(fx::kGroupState);
+  if (!state.Prepare(f.renderWidth, f.renderHeight, stateScale, f.time)) return;
+  glUseProgram(stateProgram.Name());
+  UploadHostUniforms(stateProgram);
+  stateProgram.SetVec2("resolution", static_cast<float>(f.renderWidth), static_cast<float>(f.renderHeight));
+  stateProgram.SetFloat("beatClock", beatCount + GetBarPhase());
+  // Each iteration reads what the previous one wrote.
+  for (int iteration = 0; iteration < stateIterations; ++iteration) {
+    fx::TextureUnits units;
+    BindCommonTextures(stateProgram, units, f, PassKind::State);
+    stateProgram.SetInt("stateIter", iteration);
+    fx::DrawQuadInto(state.statePair.Other(), quad);
+    state.statePair.Flip();
   }
+  SetViewport(f.hostViewport);
+}
+
+bool FXBase::EnsureScaledOutput(int renderWidth, int renderHeight) {
+  if (renderWidth == scaledWidth && renderHeight == scaledHeight && scaledOutput.Valid()) return true;
+  scaledOutput.Release();
+  if (!scaledOutput.Create(renderWidth, renderHeight, GL_RGBA8)) {
+    scaledWidth = scaledHeight = 0;
+    return false;
+  }
+  scaledWidth = renderWidth;
+  scaledHeight = renderHeight;
   return true;
 }
 
-void FXBase::RunMainPass(const FFGLTextureStruct& input, bool offscreen, int renderWidth, int renderHeight) {
-  std::optional<ffglex::ScopedFBOBinding> target;
-  if (offscreen) {
-    target.emplace(scaledOutput.framebuffer);
-    glViewport(0, 0, renderWidth, renderHeight);
+FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
+  Mark(fx::kGroupMain);
+  const bool scaled = f.renderScale < 0.999f && EnsureScaledOutput(f.renderWidth, f.renderHeight);
+  std::optional<ffglex::ScopedFBOBinding> offscreen;
+  if (scaled) {
+    offscreen.emplace(scaledOutput.framebuffer);
+    glViewport(0, 0, f.renderWidth, f.renderHeight);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   glUseProgram(mainProgram.Name());
-  BindInput(mainProgram, input);
-  if (offscreen) mainProgram.SetVec2("resolution", static_cast<float>(renderWidth), static_cast<float>(renderHeight));
-  BindFieldTextures(mainProgram);
+  if (scaled) mainProgram.SetVec2("resolution", static_cast<float>(f.renderWidth), static_cast<float>(f.renderHeight));
   // Bars elapsed: a bar phase that falls back by more than half a bar has wrapped.
   const float phase = GetBarPhase();
   if (phase < lastPhase - 0.5f) beatCount += 1.0f;
   lastPhase = phase;
   mainProgram.SetFloat("beatClock", beatCount + phase);
-  const bool pre = preEnabled && preWidth > 0;
-  if (pre) {
-    BindTexture(kPreUnit, preTarget.texture);
-    mainProgram.SetInt("preTex", kPreUnit);
-    mainProgram.SetVec2("preTexel", 1.0f / preWidth, 1.0f / preHeight);
+  {
+    fx::TextureUnits units;
+    BindCommonTextures(mainProgram, units, f, PassKind::Main);
+    if (brandEnabled) OnBrandUniforms(mainProgram.Name());
+    OnEffectUniforms();
+    quad.Draw();
+    OnEffectDrawn();
+    if (brandEnabled) OnBrandDrawn();
   }
-  if (brandEnabled) OnBrandUniforms(mainProgram.Name());
-  OnEffectUniforms();
-  quad.Draw();
-  OnEffectDrawn();
-  if (brandEnabled) OnBrandDrawn();
-  if (pre) UnbindUnits({kPreUnit});
-  UnbindUnits({kPhysFieldUnit});
-  if (frameworkMotion) UnbindUnits({kMotionFieldUnit});
-  UnbindUnits({0, kMaskFieldUnit});
+  return scaled ? MainTarget::Scaled : MainTarget::Direct;
 }
 
-void FXBase::Blit(const GLint hostViewport[4]) {
-  glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
+void FXBase::RunBlitGroup(const FrameSetup& f) {
+  Mark(fx::kGroupBlit);
+  SetViewport(f.hostViewport);
   glUseProgram(blitProgram.Name());
-  BindTexture(0, scaledOutput.texture);
-  blitProgram.SetInt("src", 0);
+  fx::TextureUnits units;
+  units.Bind(blitProgram, "src", 0, scaledOutput.texture);
   quad.Draw();
-  UnbindUnits({0});
-}
-
-FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
-  if (!frameRecord || frameRecord->numInputTextures < 1 || !frameRecord->inputTextures ||
-      !frameRecord->inputTextures[0])
-    return FF_FAIL;
-  const FFGLTextureStruct& input = *frameRecord->inputTextures[0];
-  if (!EnsureAnalysisTargets(static_cast<int>(viewport.width), static_cast<int>(viewport.height))) return FF_FAIL;
-
-  GLint hostViewport[4];
-  glGetIntegerv(GL_VIEWPORT, hostViewport);
-  perfLog.perfFrameBegin(SteadySeconds());
-  const float renderScale =
-      RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), hostViewport[2], hostViewport[3]);
-  const int unclampedRenderHeight = static_cast<int>(std::lround(hostViewport[3] * renderScale));
-  const int renderWidth = std::max(16, static_cast<int>(std::lround(hostViewport[2] * renderScale)));
-  const int renderHeight = std::max(16, unclampedRenderHeight);
-
-  UpdateFrameInterval();
-  glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
-  OnFieldsReady();
-
-  if (preEnabled) RunPrePass(input, renderWidth, renderHeight, unclampedRenderHeight);
-
-  const bool offscreen = BindMainTarget(renderWidth, renderHeight, renderScale);
-  RunMainPass(input, offscreen, renderWidth, renderHeight);
-  if (offscreen) Blit(hostViewport);
-  glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]);
-  glActiveTexture(GL_TEXTURE1);
-  perfLog.perfFrameEnd(SteadySeconds(), hostViewport[2], hostViewport[3], renderScale);
-  return FF_SUCCESS;
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The framework every effect of this family is built on: the effect's fragment shader runs as the
-// main pass of a fixed chain of passes, with the framework's parameters, analysis targets, an
-// optional pre pass and a render-scale control around it.
+// main pass of a fixed chain of passes, with the framework's parameters, analysis fields, a
+// stabilised input, optional pre, state and echo passes and a render-scale control around it.
 #include <string>
 
+#include "AnalysisFields.h"
+#include "EchoFrames.h"
 #include "Effect.h"
+#include "InternalPass.h"
 #include "PerfLog.h"
 #include "RenderTarget.h"
+#include "Stabiliser.h"
+#include "StateMemory.h"
 
 // Which defaults `Scope` and `Mask_Source` take.
 enum EffectKind : int { kPersonAlphaEffect = 0, kPersonLumaEffect = 1, kFullFrameEffect = 2 };
@@ -45,26 +50,36 @@ class FXBase : public ffglqs::Effect {
   void AssembleEffectShader(const char* source, bool make3D, int autoMaterial, EffectKind effectKind);
   // Runs the effect's `fxPre` into its own target before the main pass.
   void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+  // Runs the effect's `fxState` `iterations` times a frame into a memory the next frame reads back,
+  // at `scale` times the render size.
+  void EnableState(float scale = 1.0f, int iterations = 1);
+  // Keeps `count` (at most 4) delayed copies of the input at `scale` times the render size, one
+  // captured every `interval` seconds (a `Delay` parameter of the effect overrides the interval).
+  void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
 
   bool brandEnabled = false;
 
-  // Pre and state configuration.
+  // Pre, state and echo configuration.
   bool preEnabled = false;
   float preScale = 0.5f;
   double prePixelBudget = 1036800.0;
   int preFixedWidth = 0, preFixedHeight = 0;
   bool stateEnabled = false;
+  float stateScale = 1.0f;
+  int stateIterations = 1;
+  int echoCount = 0;
+  float echoScale = 0.5f;
+  float echoInterval = 0.1f;
 
   // Set by AssembleEffectShader.
   bool frameworkMotion = false;
   int autoMaterial = 0;
   std::string preSource, stateSource;
 
-  // Analysis targets, 480 x analysisHeight.
-  RenderTarget maskFieldA, maskFieldB;
-  RenderTargetPair maskHistory, motionField, physField, physVelocity;
-  int analysisWidth = 0, analysisHeight = 0;
-  int maskHistoryWarm = 2, motionWarm = 2, physWarm = 2;
+  fx::AnalysisFields fields;
+  fx::Stabiliser stab;
+  fx::EchoFrames echo;
+  fx::StateMemory state;
 
   RenderTarget preTarget;
   int preWidth = 0, preHeight = 0;
@@ -76,18 +91,45 @@ class FXBase : public ffglqs::Effect {
   float beatCount = 0.0f;
   float lastPhase = 0.0f;
 
-  ffglex::GLProgram preProgram, blitProgram;
+  ffglex::GLProgram preProgram, stateProgram, blitProgram;
 
   PerfLog perfLog;
 
  private:
+  // What the frame's groups share, worked out at its start.
+  struct FrameSetup {
+    const FFGLTextureStruct* hostInput = nullptr;
+    fx::TextureView input;  // the host input, or its stabilised copy once the `stab` group ran
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    float renderScale = 1.0f;
+    int renderWidth = 16, renderHeight = 16, unclampedRenderHeight = 16;
+    bool personScope = true;
+    float edgeSmooth = 0.8f;
+    float keep = 0.0f;  // share of the old alpha and mask kept per frame
+    fx::MaskSettings mask;
+    bool motionOn = false;
+    double time = 0.0;
+  };
+  enum class PassKind { Pre, State, Main };
+  enum class MainTarget { Direct, Scaled };
+
   void addFrameworkParams(bool ownsMotion, bool make3D, EffectKind kind);
-  bool EnsureAnalysisTargets(int viewportWidth, int viewportHeight);
+  FrameSetup BeginFrame(const FFGLTextureStruct& input);
   void UpdateFrameInterval();
-  void RunPrePass(const FFGLTextureStruct& input, int renderWidth, int renderHeight, int unclampedRenderHeight);
-  void BindInput(ffglex::GLProgram& program, const FFGLTextureStruct& input);
-  void BindFieldTextures(ffglex::GLProgram& program);
-  bool BindMainTarget(int renderWidth, int renderHeight, float renderScale);
-  void RunMainPass(const FFGLTextureStruct& input, bool offscreen, int renderWidth, int renderHeight);
-  void Blit(const GLint hostViewport[4]);
+
+  // The frame's groups of passes, in frame order.
+  void RunStabGroup(FrameSetup& f);
+  void RunFieldsGroup(const FrameSetup& f);
+  void RunHistGroup(const FrameSetup& f);
+  void RunPreGroup(const FrameSetup& f);
+  void RunStateGroup(const FrameSetup& f);
+  MainTarget RunMainGroup(const FrameSetup& f);
+  void RunBlitGroup(const FrameSetup& f);
+
+  // Binds every sampler of the common library for a pass: its field, or black where there is none.
+  void BindCommonTextures(ffglex::GLProgram& program, fx::TextureUnits& units, const FrameSetup& f, PassKind kind);
+  bool EnsureScaledOutput(int renderWidth, int renderHeight);
+  float ReadDecay(float fallback) const;
+
+  fx::EmptyTexture emptyTexture;
 };

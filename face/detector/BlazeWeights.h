@@ -17,9 +17,9 @@ struct BlazeBlock {
 };
 
 struct BlazeHead {
-  int block = 0;    // the block whose output it reads
-  int anchors = 0;  // anchors per grid cell
-  int out = 0;      // channels: one raw score per anchor, then 16 regressors per anchor, zero-padded
+  int block = 0;                     // the block whose output it reads
+  int anchors = 0;                   // anchors per grid cell
+  int out = 0;                       // channels: one raw score per anchor, then 16 regressors per anchor, zero-padded
   const float* pointwise = nullptr;  // [block's out][out]
   const float* bias = nullptr;
 };

@@ -17,4 +17,9 @@ struct FrameFace {
 // `record` is one 16-short record of facedetect_cnn for an image of width x height pixels.
 FrameFace ToFrameCoordinates(const int16_t* record, int width, int height);
 
+// The worker's test with strict faces on: false for records whose landmarks do not sit like a
+// frontal face's (wrong proportions, eyes too close or too far apart, nose not between the eye
+// line and the mouth, eyes at very different heights).
+bool IsPlausibleFace(const int16_t* record);
+
 }  // namespace zol

@@ -87,8 +87,8 @@ void PointwiseChunk(const PointwiseArgs& a, const float* in, const float* residu
                         out + x * a.outChannels);
 }
 
-void PointwiseRow(const float* in, int width, int inChannels, int outChannels, const float* weights,
-                  const float* bias, const float* residual, int residualChannels, bool relu, float* out) {
+void PointwiseRow(const float* in, int width, int inChannels, int outChannels, const float* weights, const float* bias,
+                  const float* residual, int residualChannels, bool relu, float* out) {
   const PointwiseArgs a{inChannels, outChannels, weights, bias, residualChannels, relu};
   const int vectors = outChannels / 8;
   int o = 0;

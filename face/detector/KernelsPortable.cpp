@@ -19,8 +19,8 @@ void DepthwiseRow(const float* in, int pitch, int stride, int width, int channel
   }
 }
 
-void PointwiseRow(const float* in, int width, int inChannels, int outChannels, const float* weights,
-                  const float* bias, const float* residual, int residualChannels, bool relu, float* out) {
+void PointwiseRow(const float* in, int width, int inChannels, int outChannels, const float* weights, const float* bias,
+                  const float* residual, int residualChannels, bool relu, float* out) {
   float acc[BlazeWeights::kMaxChannels];
   for (int x = 0; x < width; ++x, in += inChannels, out += outChannels) {
     for (int o = 0; o < outChannels; ++o) acc[o] = bias[o];

@@ -48,10 +48,15 @@ BgrImage NetworkInput::Reduced(const BgrImage& image, float& scale) {
 void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
   const int w = std::min(ScaledSide(image.width, scale), net.Width());
   const int h = std::min(ScaledSide(image.height, scale), net.Height());
+  if (w == image.width && h == image.height) {
+    FillUnscaled(image, net);
+    return;
+  }
   float s = scale;
   const BgrImage src = Reduced(image, s);
   // Bilinear sampling at pixel centres: source x = (x + 0.5) / s - 0.5, clamped to the picture.
-  const float sx = float(src.width) / float(ScaledSide(src.width, s)), sy = float(src.height) / float(ScaledSide(src.height, s));
+  const float sx = float(src.width) / float(ScaledSide(src.width, s)),
+              sy = float(src.height) / float(ScaledSide(src.height, s));
   columns.resize(size_t(w) * 2);
   weights.resize(w);
   for (int x = 0; x < w; ++x) {
@@ -84,6 +89,23 @@ void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
       StoreRgb(bgr, out);
     }
     std::fill(out, out + size_t(net.Width() - w) * 3, -1.0f);
+  }
+}
+
+// The picture at its own size: a conversion, no sampling.
+void NetworkInput::FillUnscaled(const BgrImage& image, BlazeNetwork& net) {
+  for (int y = 0; y < net.Height(); ++y) {
+    float* out = net.InputRow(y);
+    float* end = out + size_t(net.Width()) * 3;
+    if (y < image.height) {
+      const uint8_t* in = image.Row(y);
+      for (int x = 0; x < image.width; ++x, in += 3, out += 3) {
+        out[0] = in[2] * kToUnit - 1.0f;
+        out[1] = in[1] * kToUnit - 1.0f;
+        out[2] = in[0] * kToUnit - 1.0f;
+      }
+    }
+    std::fill(out, end, -1.0f);
   }
 }
 

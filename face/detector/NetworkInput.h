@@ -20,6 +20,7 @@ class NetworkInput {
 
  private:
   BgrImage Reduced(const BgrImage& image, float& scale);
+  void FillUnscaled(const BgrImage& image, BlazeNetwork& net);
   std::vector<uint8_t> halves[2];
   std::vector<int> columns;
   std::vector<float> weights;

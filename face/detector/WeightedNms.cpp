@@ -15,8 +15,15 @@ float IntersectionOverUnion(const FaceCandidate& a, const FaceCandidate& b) {
 
 void WeightedNms::Merge(std::vector<FaceCandidate>& candidates, std::vector<FaceCandidate>& merged) {
   merged.clear();
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const FaceCandidate& a, const FaceCandidate& b) { return a.score > b.score; });
+  // std::stable_sort would allocate a buffer on every call; ties are broken by position instead.
+  order.resize(candidates.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return candidates[a].score > candidates[b].score || (candidates[a].score == candidates[b].score && a < b);
+  });
+  sorted.clear();
+  for (uint32_t i : order) sorted.push_back(candidates[i]);
+  candidates.swap(sorted);
   taken.assign(candidates.size(), 0);
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (!taken[i]) merged.push_back(Blend(candidates, i));

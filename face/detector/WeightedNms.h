@@ -13,8 +13,9 @@ class WeightedNms {
  public:
   explicit WeightedNms(float iouThreshold = 0.3f) : iouThreshold(iouThreshold) {}
 
-  // Sorts `candidates` by score and writes the merged faces, best first, into `merged`.
-  // The merged face keeps the score of the best member of its group.
+  // Sorts `candidates` by score (equal scores keep their order) and writes the merged faces, best
+  // first, into `merged`. The merged face keeps the score of the best member of its group.
+  // Allocates nothing once its buffers have grown to the largest candidate list seen.
   void Merge(std::vector<FaceCandidate>& candidates, std::vector<FaceCandidate>& merged);
 
  private:
@@ -22,6 +23,8 @@ class WeightedNms {
 
   float iouThreshold;
   std::vector<uint8_t> taken;
+  std::vector<uint32_t> order;
+  std::vector<FaceCandidate> sorted;
 };
 
 }  // namespace zol

@@ -56,7 +56,7 @@ TEST(CrowdRecall, FaceFreePicturesGiveNoFacesAtAnyCaptureSize) {
       for (const FaceRecord& f : DetectBgr(bgr, w, h))
         if (f.score >= 45)
           ADD_FAILURE() << picture.width << "x" << picture.height << " at " << w << "x" << h << ": score " << f.score
-                      << " at " << f.x << "," << f.y << " width " << f.w;
+                        << " at " << f.x << "," << f.y << " width " << f.w;
     }
 }
 
@@ -79,8 +79,8 @@ TEST(ScoreScale, FacesAndFaceFreePicturesFallOnEitherSideOfTheDefault) {
 // The tracker fed with the detector's result for a crowd keeps more faces at Min_Confidence 0.3
 // than at 0.7, and at 0.7 only faces that scored at least 0.7.
 TEST(ScoreScale, MinConfidenceChoosesAmongTheCrowdsFaces) {
-  const CrowdScene scene = MakeCrowd(CrowdPortraits(SourcePath("samples")),
-                                     CrowdBackground(SourcePath("samples"), 640, 360), 11);
+  const CrowdScene scene =
+      MakeCrowd(CrowdPortraits(SourcePath("samples")), CrowdBackground(SourcePath("samples"), 640, 360), 11);
   const std::vector<FaceRecord> records = Detect(scene.image);
   std::vector<DetectedFace> detections;
   for (const FaceRecord& r : records) {

@@ -26,8 +26,7 @@ zolfx::Image FaceCrop(const Portrait& p, int faceWidth) {
   zolfx::Image crop;
   crop.width = crop.height = side;
   crop.rgba.resize(size_t(side) * side * 4);
-  for (int y = 0; y < side; ++y)
-    std::copy_n(p.image.Pixel(x0, y0 + y), size_t(side) * 4, crop.Pixel(0, y));
+  for (int y = 0; y < side; ++y) std::copy_n(p.image.Pixel(x0, y0 + y), size_t(side) * 4, crop.Pixel(0, y));
   const int out = std::max(4, static_cast<int>(std::lround(faceWidth * kCropPerFace)));
   return zolfx::Resize(crop, out, out);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DetectionMapping.h"
 #include "FaceDetectCnn.h"
 
 namespace zoltest {
@@ -86,8 +87,11 @@ std::vector<FaceRecord> DetectBgr(std::vector<uint8_t>& bgr, int width, int heig
 
 std::vector<FaceRecord> KeptAtDefaults(const std::vector<FaceRecord>& faces, int pictureWidth) {
   std::vector<FaceRecord> kept;
-  for (const FaceRecord& f : faces)
-    if (f.score >= (f.w < 0.04 * pictureWidth ? 30 : 45)) kept.push_back(f);
+  for (const FaceRecord& f : faces) {
+    int16_t record[kFaceDetectRecordShorts];
+    std::copy_n(&f.score, kFaceDetectRecordShorts, record);
+    if (zol::IsPlausibleFace(record) && f.score >= (f.w < 0.04 * pictureWidth ? 30 : 45)) kept.push_back(f);
+  }
   return kept;
 }
 

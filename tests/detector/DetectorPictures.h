@@ -33,7 +33,8 @@ std::vector<uint8_t> ToBgr(const zolfx::Image& image);
 std::vector<FaceRecord> Detect(const zolfx::Image& image);
 std::vector<FaceRecord> DetectBgr(std::vector<uint8_t>& bgr, int width, int height);
 // The records the tracker keeps at its default settings (Min_Confidence 0.45, strict faces on):
-// scores of at least 45, or 30 for faces narrower than 0.04 of the picture's width.
+// plausible faces (the worker's test) scoring at least 45, or 30 when narrower than 0.04 of the
+// picture's width.
 std::vector<FaceRecord> KeptAtDefaults(const std::vector<FaceRecord>& faces, int pictureWidth);
 // Detect, then KeptAtDefaults.
 std::vector<FaceRecord> DetectKept(const zolfx::Image& image);

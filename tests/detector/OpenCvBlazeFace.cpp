@@ -5,7 +5,8 @@
 
 namespace zoltest {
 
-OpenCvBlazeFace::OpenCvBlazeFace() : net(cv::dnn::readNetFromONNX(std::string(ZOL_SOURCE_DIR) + "/assets/blazeface_onnx.bin")) {
+OpenCvBlazeFace::OpenCvBlazeFace()
+    : net(cv::dnn::readNetFromONNX(std::string(ZOL_SOURCE_DIR) + "/assets/blazeface_onnx.bin")) {
   net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
   net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
 }

@@ -84,17 +84,8 @@ float WrappedDistance(float a, float b) {
   return std::min(d, 1.0f - d);
 }
 
-// The host's read-back: premultiplied, bottom row first, so (x, y) are the shader's pixel indices.
-struct HostPicture {
-  std::vector<uint8_t> px;
-  int width = 0;
-  int Byte(int x, int y, int c) const { return px[(static_cast<size_t>(y) * width + x) * 4 + c]; }
-  float At(int x, int y, int c) const { return Byte(x, y, c) / 255.0f; }
-};
-
-int ToByte(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+using zoltest::HostPicture;
+using zoltest::ToByte;
 
 class CommonLibraryTest : public zoltest::GLTest {
  protected:
@@ -286,54 +277,83 @@ TEST_F(CommonLibraryTest, MaskAtFollowsScopeAndMaskSource) {
 
 // ---- The main wrapper ----
 
-TEST_F(CommonLibraryTest, WithoutInertiaTheEffectReadsTheUndisplacedCoordinate) {
-  // A moving picture would displace the coordinate if inertia acted; at Inertia 0 it must not,
-  // and on a still picture it must not at any strength.
-  const zolfx::Image a = zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), 96, 96);
-  const zolfx::Image b = zolfx::Resize(zoltest::LoadSample("grace_hopper.jpg"), 96, 96);
-  struct Case {
-    float inertia;
-    bool moving;
+TEST_F(CommonLibraryTest, GenericInertiaMovesTheCoordinateOnlyWhileTheBodyMoves) {
+  // A keyed disc moves right for ten frames, then stands still. With Inertia the wrapper displaces
+  // the effect's coordinate (magenta in probes/undisplaced.glsl) while the spring swings, and not
+  // at all once it has settled; at Inertia 0 never.
+  auto disc = [](int frame) { return zoltest::DiscImage(128, 72, 40.0f + std::min(frame, 10), 36.0f, 14.0f); };
+  auto magenta = [](const HostPicture& out) {
+    int n = 0;
+    for (size_t i = 0; i < out.px.size(); i += 4) n += out.px[i] == 255 && out.px[i + 1] == 0 && out.px[i + 2] == 255;
+    return n;
   };
-  for (const Case& c : {Case{0.0f, true}, Case{1.0f, false}, Case{2.0f, false}}) {
-    SCOPED_TRACE("Inertia " + std::to_string(c.inertia) + (c.moving ? " moving" : " still"));
-    auto s = StartProbe("undisplaced.glsl", 96, 96);
-    Set(*s, "Inertia", c.inertia);
-    for (int frame = 0; frame < 6; ++frame) {
-      const zolfx::Image& input = (c.moving && frame % 2) ? b : a;
-      const HostPicture out = Render(*s, input, frame / 30.0);
-      EXPECT_EQ(out.px, zolfx::ToHostPixels(input)) << "frame " << frame;
+  for (float inertia : {1.0f, 0.0f}) {
+    SCOPED_TRACE("Inertia " + std::to_string(inertia));
+    auto s = StartProbe("undisplaced.glsl", 128, 72);
+    Set(*s, "Scope", std::string("Person"));
+    Set(*s, "Inertia", inertia);
+    int displacedWhileMoving = 0;
+    for (int frame = 0; frame < 20; ++frame) displacedWhileMoving += magenta(Render(*s, disc(frame), frame / 60.0));
+    if (inertia == 0.0f) {
+      EXPECT_EQ(displacedWhileMoving, 0);
+      continue;
     }
+    EXPECT_GT(displacedWhileMoving, 0);
+    for (int frame = 20; frame < 100; ++frame) Render(*s, disc(frame), frame / 60.0);
+    const HostPicture settled = Render(*s, disc(100), 100 / 60.0);
+    EXPECT_EQ(magenta(settled), 0);
+    // The stabilised copy leaves 8-bit traces of alpha 1/255 where the disc passed.
+    const std::vector<uint8_t> still = zolfx::ToHostPixels(disc(100));
+    int worst = 0;
+    for (size_t i = 0; i < still.size(); ++i) worst = std::max(worst, std::abs(settled.px[i] - still[i]));
+    EXPECT_LE(worst, 1);
   }
 }
 
-TEST_F(CommonLibraryTest, Studio3DRelightsOnlyAboveItsThreshold) {
-  const zolfx::Image input = zolfx::Resize(zoltest::LoadSample("coffee.jpg"), 96, 64);
-  const std::vector<uint8_t> untouched = zolfx::ToHostPixels(input);
-  struct Case {
-    float studio;
-    bool changes;
+// make3DPM on a flat opaque grey with the mask field 1 everywhere ("Full Frame"): the normal faces
+// the viewer, the wide blur is far from the tube's level and the shadow lies under the opaque
+// figure, so only the lights and the tone map act. Per channel, 0..1.
+std::array<float, 3> FlatRelit(float grey, float studio) {
+  auto normalise = [](std::array<float, 3> v) {
+    const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return std::array<float, 3>{v[0] / n, v[1] / n, v[2] / n};
   };
-  for (const Case& c : {Case{0.0f, false}, Case{0.001f, false}, Case{0.8f, true}}) {
-    SCOPED_TRACE("Studio_3D " + std::to_string(c.studio));
-    auto s = StartProbe("passthrough.glsl", 96, 64);
-    Set(*s, "Studio_3D", c.studio);
+  const auto key = normalise({-0.45f, 0.62f, 0.62f});
+  const auto fill = normalise({0.5f, -0.3f, 0.8f});
+  const auto half = normalise({key[0], key[1], key[2] + 1.0f});
+  const float coat = std::pow(half[2], 110.0f), broad = std::pow(half[2], 14.0f);
+  const float keyTint[3] = {1.0f, 0.96f, 0.9f}, fillTint[3] = {0.75f, 0.85f, 1.0f}, coatTint[3] = {1.0f, 0.97f, 0.92f};
+  std::array<float, 3> lit;
+  for (int c = 0; c < 3; ++c) {
+    const float l = grey * (keyTint[c] * key[2] + fillTint[c] * 0.28f * fill[2] + 0.4f) +
+                    coatTint[c] * (0.95f * coat + 0.18f * broad);
+    lit[c] = 1.0f - std::exp(-1.7f * l);
+  }
+  const float y = 0.299f * lit[0] + 0.587f * lit[1] + 0.114f * lit[2];
+  const float relief = std::clamp(1.1f * 0.9f * studio, 0.0f, 1.0f);
+  for (float& v : lit) v = grey + (y + 1.18f * (v - y) - grey) * relief;
+  return lit;
+}
+
+TEST_F(CommonLibraryTest, Studio3DRelightsAFlatFullFramePicture) {
+  const zolfx::Image input = zoltest::SolidImage(48, 32, 128, 128, 128);
+  for (float studio : {0.0f, 0.001f, 0.5f, 1.0f}) {
+    SCOPED_TRACE("Studio_3D " + std::to_string(studio));
+    auto s = StartProbe("passthrough.glsl", 48, 32);
+    Set(*s, "Studio_3D", studio);
     const HostPicture out = Render(*s, input);
-    if (!c.changes) {
-      EXPECT_EQ(out.px, untouched);
-      continue;
-    }
-    int changed = 0, invalid = 0;
-    for (size_t i = 0; i < out.px.size(); i += 4) {
-      int worst = 0;
-      for (int k = 0; k < 3; ++k) {
-        worst = std::max(worst, std::abs(out.px[i + k] - untouched[i + k]));
-        if (out.px[i + k] > out.px[i + 3]) ++invalid;
+    // At 0.001 or below the wrapper leaves the effect's output alone; above, every pixel is relit
+    // alike (at 1: 169, 169, 168 from 128).
+    const std::array<float, 3> expected = studio > 0.001f
+                                              ? FlatRelit(128 / 255.0f, studio)
+                                              : std::array<float, 3>{128 / 255.0f, 128 / 255.0f, 128 / 255.0f};
+    int worst = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) {
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(out.Byte(x, y, c) - ToByte(expected[c])));
+        EXPECT_EQ(out.Byte(x, y, 3), 255);
       }
-      if (worst > 6) ++changed;
-    }
-    EXPECT_GT(changed, static_cast<int>(out.px.size() / 4 / 2));  // relit across the picture
-    EXPECT_EQ(invalid, 0);                                        // still valid premultiplied colour
+    EXPECT_LE(worst, 2);
   }
 }
 

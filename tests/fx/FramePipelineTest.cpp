@@ -55,11 +55,20 @@ TEST_F(FramePipelineTest, HalfScaleRendersSmallAndBlitsToFullSize) {
 }
 
 TEST_F(FramePipelineTest, DefaultParametersReturnTheInput) {
-  auto s = StartSession(160, 160);
-  const zolfx::Image input = zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), 160, 160);
-  s->SetInput(input);
-  ASSERT_TRUE(s->RenderFrame(0.0));
-  EXPECT_LE(zoltest::MaxChannelDifference(s->ReadOutput(), input), 1);
+  // A pass-through effect of each kind with every framework parameter at its default: keyed by
+  // alpha or luma (both stabilise the input every frame) or full frame, over several frames.
+  const zolfx::Image input = zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), 160, 90);
+  for (const char* kind : {"0", "1", "2"}) {
+    SCOPED_TRACE(std::string("EffectKind ") + kind);
+    setenv("ZOL_PROBE_KIND", kind, 1);
+    auto s = StartProbe(160, 90);
+    unsetenv("ZOL_PROBE_KIND");
+    s->SetInput(input);
+    for (int frame = 0; frame < 4; ++frame) {
+      ASSERT_TRUE(s->RenderFrame(frame / 60.0));
+      EXPECT_LE(zoltest::MaxChannelDifference(s->ReadOutput(), input), 1) << "frame " << frame;
+    }
+  }
 }
 
 TEST_F(FramePipelineTest, TinyAndExtremeViewports) {

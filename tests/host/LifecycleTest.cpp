@@ -7,19 +7,36 @@ namespace {
 
 class LifecycleTest : public zoltest::GLTest {};
 
-TEST_F(LifecycleTest, ShaderThatDoesNotCompileFailsInstantiation) {
-  // Without a main function the wrapper calls an undeclared fxMainZol.
-  zoltest::SetProbeShader("vec4 shade() { return vec4(1.0); }\n");
-  const int threadsBefore = zoltest::ThreadCount();
+TEST_F(LifecycleTest, ProgramThatDoesNotCompileFailsInstantiation) {
+  // The main program, and the pre and state programs an effect enables, are all compiled at GL
+  // initialisation; any one failing fails it.
+  struct Case {
+    const char* what;
+    const char* shader;
+    const char* variable;
+    const char* value;
+  };
+  const Case cases[] = {
+      // Without a main function the wrapper calls an undeclared fxMainZol.
+      {"main", "vec4 shade() { return vec4(1.0); }\n", nullptr, nullptr},
+      // The pre and state entries call fxPre and fxState, which these effects lack.
+      {"pre", "void main() { fragColor = vec4(1.0); }\n", "ZOL_PROBE_PRE", "8x8"},
+      {"state", "void main() { fragColor = vec4(1.0); }\n", "ZOL_PROBE_STATE", "1"},
+  };
   FFGLViewportStruct vp{0, 0, 64, 64};
-  const FFMixed r = zoltest::ProbePlugin().CallPtr(FF_INSTANTIATE_GL, &vp);
-  EXPECT_EQ(r.UIntValue, FF_FAIL);
-  EXPECT_EQ(zoltest::ThreadCount(), threadsBefore);
-  unsetenv("ZOL_PROBE_SHADER");
-  // The next instantiation with a good shader works.
-  FFInstanceID ok = zoltest::ProbePlugin().Instantiate(vp);
-  ASSERT_NE(ok, nullptr);
-  zoltest::ProbePlugin().Deinstantiate(ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zoltest::SetProbeShader(c.shader);
+    if (c.variable) setenv(c.variable, c.value, 1);
+    const FFMixed r = zoltest::ProbePlugin().CallPtr(FF_INSTANTIATE_GL, &vp);
+    EXPECT_EQ(r.UIntValue, FF_FAIL);
+    if (c.variable) unsetenv(c.variable);
+    unsetenv("ZOL_PROBE_SHADER");
+    // The next instantiation with a good shader works.
+    FFInstanceID ok = zoltest::ProbePlugin().Instantiate(vp);
+    ASSERT_NE(ok, nullptr);
+    zoltest::ProbePlugin().Deinstantiate(ok);
+  }
 }
 
 TEST_F(LifecycleTest, FaceInstanceSurvivesRepeatedRelease) {

@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "PluginRegistration.h"
 
 namespace zoltest {
@@ -72,6 +75,16 @@ zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, 
     img.rgba[i + 2] = b;
     img.rgba[i + 3] = a;
   }
+  return img;
+}
+
+zolfx::Image DiscImage(int width, int height, float centreX, float centreY, float radius) {
+  zolfx::Image img = SolidImage(width, height, 255, 255, 255, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float d = std::hypot(x + 0.5f - centreX, y + 0.5f - centreY);
+      img.Pixel(x, y)[3] = static_cast<uint8_t>(std::lround(std::clamp(radius + 0.5f - d, 0.0f, 1.0f) * 255.0f));
+    }
   return img;
 }
 

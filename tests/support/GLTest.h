@@ -36,4 +36,8 @@ int ThreadCount();
 // A plain picture of one colour (straight alpha).
 zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
+// A keyed figure: an opaque white disc (centre and radius in pixels, soft over one pixel) on a
+// transparent background.
+zolfx::Image DiscImage(int width, int height, float centreX, float centreY, float radius);
+
 }  // namespace zoltest

@@ -1,6 +1,7 @@
 #include "Pixels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace zoltest {
@@ -25,6 +26,10 @@ int CountChangedPixels(const zolfx::Image& a, const zolfx::Image& b, int x0, int
         }
     }
   return count;
+}
+
+int ToByte(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
 }  // namespace zoltest

@@ -1,0 +1,25 @@
+#version 410 core
+// What the optical flow needs of each field texel: the central differences of the signal (the soft
+// mask with a little luma) along x and y, and its change since the previous frame. The physics
+// pass reads these interpolated at its window's points, which equals differencing interpolated
+// signals there (interpolation is linear and the differences step whole texels), at one look-up
+// per point instead of six.
+uniform sampler2D fieldTex;  // this frame's mask field
+uniform sampler2D physVTex;  // previous spring record: b soft mask, a luma of the previous frame
+out vec4 fragColor;
+
+ivec2 lastTexel;
+
+// Every look-up is on a texel centre: texels are fetched directly, clamped to the edge.
+float sig(ivec2 q) {
+  vec4 f = texelFetch(fieldTex, clamp(q, ivec2(0), lastTexel), 0);
+  return 0.75 * f.g + 0.25 * f.a;
+}
+
+void main() {
+  lastTexel = textureSize(fieldTex, 0) - 1;
+  ivec2 c = ivec2(gl_FragCoord.xy);
+  vec4 before = texelFetch(physVTex, c, 0);
+  fragColor = vec4(sig(c + ivec2(1, 0)) - sig(c - ivec2(1, 0)), sig(c + ivec2(0, 1)) - sig(c - ivec2(0, 1)),
+                   sig(c) - (0.75 * before.b + 0.25 * before.a), 0.0);
+}
