@@ -1,5 +1,7 @@
 #pragma once
 // Running fragment code through the framework with the probe plug-in (tests/fixtures/ProbeEffect.cpp).
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,9 +21,10 @@ inline const zolfx::PluginClient& ProbePlugin() {
   return client;
 }
 
-// Sets the probe's effect text for the instances made from now on.
+// Sets the probe's effect text for the instances made from now on. Each test process has its own
+// file: tests run in parallel processes, and a shared file would hand one test another's shader.
 inline void SetProbeShader(const std::string& text) {
-  const std::string path = testing::TempDir() + "zol_probe_shader.glsl";
+  const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;
   setenv("ZOL_PROBE_SHADER", path.c_str(), 1);
 }
