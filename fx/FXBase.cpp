@@ -196,7 +196,7 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   if (stateEnabled) RunStateGroup(f);
   if (RunMainGroup(f) == MainTarget::Scaled) RunBlitGroup(f);
   SetViewport(f.hostViewport);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE0);  // the host gets its state back with unit 0 active
   fx::PassTiming::Process().passTimesEnd();
   perfLog.perfFrameEnd(platform::SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
   return FF_SUCCESS;

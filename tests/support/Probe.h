@@ -1,10 +1,10 @@
 #pragma once
 // Running fragment code through the framework with the probe plug-in (tests/fixtures/ProbeEffect.cpp).
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "PluginClient.h"
 
@@ -21,8 +21,8 @@ inline const zolfx::PluginClient& ProbePlugin() {
   return client;
 }
 
-// Sets the probe's effect text for the instances made from now on. Each test process has its own
-// file: tests run in parallel processes, and a shared file would hand one test another's shader.
+// Sets the probe's effect text for the instances made from now on. CTest runs tests as parallel
+// processes, so each process writes its own file.
 inline void SetProbeShader(const std::string& text) {
   const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;

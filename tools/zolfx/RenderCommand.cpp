@@ -154,6 +154,8 @@ bool RenderJob::StartPlugin(std::string& error) {
     setenv("FX_FACE_SYNC", "1", 0);
     setenv("FX_HOST_TIME", "1", 1);
   } else {
+    // An explicit --async wins over a synchronous mode inherited from the environment.
+    unsetenv("FX_FACE_SYNC");
     unsetenv("FX_HOST_TIME");
   }
   if (tracks.Prepared()) setenv("FX_FACE_TRACKS", tracks.TempPath().c_str(), 1);
