@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "PluginClient.h"
 
 namespace zoltest {
@@ -19,9 +21,10 @@ inline const zolfx::PluginClient& ProbePlugin() {
   return client;
 }
 
-// Sets the probe's effect text for the instances made from now on.
+// Sets the probe's effect text for the instances made from now on. The file is this process's own:
+// test processes run side by side (and other checkouts' tests share the temporary folder).
 inline void SetProbeShader(const std::string& text) {
-  const std::string path = testing::TempDir() + "zol_probe_shader.glsl";
+  const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;
   setenv("ZOL_PROBE_SHADER", path.c_str(), 1);
 }
