@@ -8,13 +8,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Debris.h"
 #include "EglContext.h"
 #include "Embedded.h"
 #include "Face.h"
@@ -248,6 +251,77 @@ BENCHMARK(BM_FaceStyle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.5);
+
+// The debris passes alone at 1280 x 720 with all 96 pieces alive, spread over the picture: one
+// step (four update passes and the atlas), the tile masks and the draw into the output.
+void BM_DebrisPasses(benchmark::State& state) {
+  Context();
+  fx::Debris debris;
+  ffglex::FullScreenQuad quad;
+  RenderTarget output;
+  if (!debris.CompilePrograms() || !quad.Initialise() || !debris.Ensure(kWidth, kHeight, kWidth, kHeight) ||
+      !output.Create(kWidth, kHeight, GL_RGBA8)) {
+    state.SkipWithError("debris targets or programs");
+    return;
+  }
+  {
+    // The effect's picture, and pieces 0.01 to 0.03 picture heights across, moving and turning.
+    const zolfx::Image picture = Picture();
+    glBindTexture(GL_TEXTURE_2D, debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<float> s[4];
+    for (int i = 0; i < fx::Debris::kPieces; ++i) {
+      const float x = (i % 12 + 0.5f) / 12.0f, y = (i / 12 + 0.5f) / 8.0f;
+      const float piece[4][4] = {{x, y, 0.2f * std::sin(float(i)), 0.3f * std::cos(float(i))},
+                                 {0.9f, 0.5f, 0.3f * i, 1.0f},
+                                 {0.01f + 0.02f * (i % 5) / 4.0f, float(i), 0.0f, 1000.0f},  // long-lived
+                                 {0.6f * std::sin(0.7f * i), 0.0f, 0.2f * i, 0.5f}};
+      for (int k = 0; k < 4; ++k) s[k].insert(s[k].end(), piece[k], piece[k] + 4);
+    }
+    RenderTargetPair* pairs[4] = {&debris.s0, &debris.s1, &debris.s2, &debris.s3};
+    for (int k = 0; k < 4; ++k) {
+      glBindTexture(GL_TEXTURE_2D, pairs[k]->Current().texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fx::Debris::kPieces, 1, GL_RGBA, GL_FLOAT, s[k].data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  // No body, no body velocity: the 96 pieces stay the ones above.
+  GLuint nothing = 0;
+  glGenTextures(1, &nothing);
+  glBindTexture(GL_TEXTURE_2D, nothing);
+  const float zero[4] = {0, 0, 0, 0};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, zero);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  fx::Debris::StepInputs in;
+  in.physField = in.maskField = nothing;
+  in.amount = 0.0f;
+  in.row = static_cast<int>(state.range(0));
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
+  for (int warmUp = 0; warmUp < 3; ++warmUp) {  // the driver compiles the programs at their first draws
+    debris.Step(in, quad);
+    debris.Draw(viewport, in.dt, in.row, quad);
+  }
+  glFinish();
+  double all = 0;
+  for (auto _ : state) {
+    const double a0 = ProcessCpuMs();
+    debris.Step(in, quad);
+    debris.Draw(viewport, in.dt, in.row, quad);
+    glFinish();
+    all += ProcessCpuMs() - a0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
+  state.SetLabel(Face().FindParameter("Material")->options[in.row + 2]);
+  glDeleteTextures(1, &nothing);
+  debris.FreePrograms();
+  debris.Release();
+  output.Release();
+  quad.Release();
+}
+BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The render thread must not wait for the detector: frame times with a 100 ms detector match
 // those with an instant one.
