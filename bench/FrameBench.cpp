@@ -5,6 +5,7 @@
 // on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -167,22 +168,25 @@ void RunFrames(benchmark::State& state, zolfx::RenderSession& s, int warmUpFrame
   state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
 }
 
+// A probe instance (tests/fixtures/ProbeEffect.cpp) at 1280 x 720 drawing the test picture at
+// full scale; null, with the benchmark skipped, when it cannot start. The probe reads its
+// environment when it is loaded and when it is instantiated.
+std::unique_ptr<zolfx::RenderSession> StartProbe(benchmark::State& state, zolfx::PluginClient& probe) {
+  std::string error;
+  auto s = probe.Load(ZOL_PROBE_PATH, error) ? std::make_unique<zolfx::RenderSession>(probe, kWidth, kHeight) : nullptr;
+  if (!s || !s->Start(error)) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  s->SetParameter("Render_Scale", "Full", error);
+  s->SetInput(Picture());
+  return s;
+}
+
 void BM_FrameworkPassThrough(benchmark::State& state) {
   Context();
   zolfx::PluginClient probe;
-  std::string error;
-  if (!probe.Load(ZOL_PROBE_PATH, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  zolfx::RenderSession s(probe, kWidth, kHeight);
-  if (!s.Start(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  s.SetParameter("Render_Scale", 1.0f, error);
-  s.SetInput(Picture());
-  RunFrames(state, s);
+  if (auto s = StartProbe(state, probe)) RunFrames(state, *s);
 }
 BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -191,7 +195,7 @@ BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime()
 // "Full Frame" (no stabilised copy) or "Person" (a full-size stabilised copy every frame).
 void BM_FrameworkPasses(benchmark::State& state) {
   Context();
-  const std::string shader = "/tmp/zol_bench_empty_effect.glsl";
+  const std::string shader = "/tmp/zol_bench_empty_effect_" + std::to_string(getpid()) + ".glsl";
   if (FILE* f = std::fopen(shader.c_str(), "w")) {
     std::fputs("// draws nothing; mentions inertia so the wrapper adds none\nvoid main() { fragColor = vec4(0.0); }\n",
                f);
@@ -200,24 +204,14 @@ void BM_FrameworkPasses(benchmark::State& state) {
   setenv("ZOL_PROBE_SHADER", shader.c_str(), 1);
   setenv("ZOL_PROBE_NO_3D", "1", 1);
   zolfx::PluginClient probe;
-  std::string error;
-  if (!probe.Load(ZOL_PROBE_PATH, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  zolfx::RenderSession s(probe, kWidth, kHeight);
-  const bool started = s.Start(error);
+  auto s = StartProbe(state, probe);
   unsetenv("ZOL_PROBE_SHADER");
   unsetenv("ZOL_PROBE_NO_3D");
-  if (!started) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  s.SetParameter("Render_Scale", "Full", error);
-  s.SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);
-  s.SetParameter("Scope", state.range(1) ? "Person" : "Full Frame", error);
-  s.SetInput(Picture());
-  RunFrames(state, s);
+  if (!s) return;
+  std::string error;
+  s->SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);
+  s->SetParameter("Scope", state.range(1) ? "Person" : "Full Frame", error);
+  RunFrames(state, *s);
   state.SetLabel(std::string(state.range(0) ? "motion on" : "motion off") + ", " +
                  (state.range(1) ? "Person" : "Full Frame"));
 }
