@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export LIBGL_ALWAYS_SOFTWARE = 1
 
-.PHONY: all deps build demo test bench check-sanitize clean
+.PHONY: all deps build demo test fuzz bench check-sanitize clean
 
 all: build
 
@@ -15,12 +15,27 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The gallery of every style, then a short clip made from the sample (a pan and zoom onto the face)
+# through the effect.
 demo: build
 	@mkdir -p out
 	$(BUILD)/zolfx gallery --in samples/astronaut.jpg --out out/gallery.png
+	$(BUILD)/zolfx clip --in samples/astronaut.jpg --out out/demo-source.mp4 --size 640x360 --seconds 4 \
+	  --zoom 1.8 --focus 0.44,0.27
+	$(BUILD)/zolfx render --in out/demo-source.mp4 --out out/demo.mp4
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every libFuzzer target (clang, AddressSanitizer and UndefinedBehaviorSanitizer) for FUZZ_SECONDS
+# each, starting from its corpus in tests/fuzz/corpus/. A crashing input is left in
+# build-fuzz/fuzz-artifacts/<target>/; keep it as a regression case in tests/fuzz/corpus/<target>/.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_FUZZ=ON -DZOL_SANITIZE=ON \
+	  -DZOL_FUZZ_SECONDS=$(FUZZ_SECONDS) > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz --target fuzz
 
 # Benchmarks print tables; run them on a quiet machine.
 bench: build
@@ -28,6 +43,7 @@ bench: build
 	$(BUILD)/bench/detector_bench
 	$(BUILD)/bench/face_pipeline_bench
 	$(BUILD)/bench/text_bench
+	$(BUILD)/bench/tracking_bench
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of the tests.
 check-sanitize: deps
@@ -37,4 +53,4 @@ check-sanitize: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan out
+	rm -rf $(BUILD) build-asan build-fuzz out

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CaptureScaling.h"
@@ -87,6 +90,53 @@ void BM_Detect(benchmark::State& state) {
   state.counters["passes"] = zol::FaceDetector::ForThisThread().PassCost(width, height);
   state.counters["faces"] = faces;
 }
+
+// How long a raised stop flag takes to end a detection running on another thread, raised at a
+// random point within the detection (arguments: width, height).
+void BM_StopLatency(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const std::vector<uint8_t> bgr = zoltest::ToBgr(PortraitFrame(width, height));
+  std::vector<unsigned char> result(kFaceDetectResultBytes);
+  std::atomic<bool> stop{false};
+  auto detect = [&] {
+    zol::SetDetectionStopFlag(&stop);
+    facedetect_cnn(result.data(), const_cast<uint8_t*>(bgr.data()), width, height, width * 3);
+    return std::chrono::steady_clock::now();
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  std::thread([&] { detect(), detect(); }).join();  // the thread's buffers, then a timed run
+  const double detectionMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 2;
+  std::mt19937 rng(1);
+  double worst = 0, total = 0;
+  for (auto _ : state) {
+    stop = false;
+    std::chrono::steady_clock::time_point ended;
+    std::thread worker([&] {
+      detect();  // buffers of this thread
+      ended = detect();
+    });
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+        detectionMs * (1.0 + std::uniform_real_distribution<double>(0.1, 0.9)(rng))));
+    const auto raised = std::chrono::steady_clock::now();
+    stop = true;
+    worker.join();
+    const double ms = std::max(0.0, std::chrono::duration<double, std::milli>(ended - raised).count());
+    worst = std::max(worst, ms);
+    total += ms;
+  }
+  state.counters["stop_ms_mean"] = total / static_cast<double>(state.iterations());
+  state.counters["stop_ms_worst"] = worst;
+  state.counters["detection_ms"] = detectionMs;
+}
+BENCHMARK(BM_StopLatency)
+    ->Args({320, 240})
+    ->Args({640, 360})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->ArgNames({"w", "h"})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (auto [w, h] : {std::pair{320, 240}, {640, 360}, {960, 540}, {1280, 720}, {1920, 1080}}) b->Args({w, h});

@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "LogoPath.h"
 #include "Param.h"
 #include "ParamReader.h"
+#include "SteadyClock.h"
 
 template <class Base>
 class Branded : public Base {
@@ -74,8 +74,8 @@ int Branded<Base>::updateBrandText() {
 
 template <class Base>
 void Branded<Base>::updateLogo() {
-  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  brandLogo.updateLogo(brand::cleanLogoPath(host::ReadText(*this, "Logo")), now, platform::brandFolders);
+  brandLogo.updateLogo(brand::cleanLogoPath(host::ReadText(*this, "Logo")), platform::SteadySeconds(),
+                       platform::brandFolders);
 }
 
 template <class Base>

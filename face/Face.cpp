@@ -17,7 +17,10 @@ FaceDetectFn& CurrentDetector() {
 
 void Face::UseDetector(FaceDetectFn detector) { CurrentDetector() = detector ? detector : facedetect_cnn; }
 
-Face::Face() : worker(exchange, strictFaces, CurrentDetector()) {
+// Label numbers refresh on the same clock as the shader's `time`, so offline renders stay repeatable.
+Face::Face()
+    : worker(exchange, strictFaces, CurrentDetector()),
+      labels([this] { return FollowsHostTime() ? static_cast<double>(time) : FaceLabels::SteadySeconds(); }) {
   addFaceParams();
   addBrandParams("", "", false, 1, 0);
   // The Eye Clone table: one texel per clone (40 columns) and face (24 rows).
@@ -28,8 +31,7 @@ Face::Face() : worker(exchange, strictFaces, CurrentDetector()) {
 Face::~Face() { worker.Stop(); }
 
 FFUInt32 Face::OnGLReady() {
-  if (FXBase::OnGLReady() != FF_SUCCESS || !capture.Initialise()) return FF_FAIL;
-  worker.Start();
+  if (FXBase::OnGLReady() != FF_SUCCESS || !capture.Initialise() || !worker.Start()) return FF_FAIL;
   trackLog.Open();
   return FF_SUCCESS;
 }
@@ -88,7 +90,7 @@ void Face::OnEffectUniforms() {
   cardSettings.viewportHeight = static_cast<int>(viewport.height);
   cards.Update(packed, tracker.tracks(), cardSettings);
   UploadArray("cardOff", cards.cardOff().data(), 2);
-  trackLog.Write(frame, packed);
+  trackLog.Write(frame, GetHostTime(), packed);
 }
 
 void Face::UpdateLabels() {

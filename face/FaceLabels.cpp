@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "TextAtlas.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -34,7 +38,10 @@ std::vector<std::string> ParseLabelNames(const std::string& text) {
   std::string item;
   auto finishItem = [&] {
     const size_t first = item.find_first_not_of(' ');
-    if (first != std::string::npos) names.push_back(item.substr(first, item.find_last_not_of(' ') - first + 1));
+    if (first != std::string::npos) {
+      const std::string_view name(item.data() + first, item.find_last_not_of(' ') - first + 1);
+      names.emplace_back(text::truncateCodePoints(name, text::TextAtlas::kMaxRowCodePoints));
+    }
     item.clear();
   };
   for (char c : text) {
@@ -64,7 +71,8 @@ double FaceLabels::SteadySeconds() {
 
 void FaceLabels::RefreshNumbers(TrackedFace& track) {
   const double now = clock_();
-  if (track.labelTime >= 0.0 && now - track.labelTime < kRefreshSeconds) return;
+  // A clock that went back (a host time that jumped back) refreshes at once rather than after the jump.
+  if (track.labelTime >= 0.0 && now >= track.labelTime && now - track.labelTime < kRefreshSeconds) return;
   const auto& b = track.box;
   track.labelX = Percent((static_cast<double>(b[0]) + b[2]) * 50.0);
   track.labelY = Percent(100.0 - (static_cast<double>(b[1]) + b[3]) * 50.0);

@@ -13,9 +13,9 @@ void TrackLog::Close() {
   file = nullptr;
 }
 
-void TrackLog::Write(int frame, const FaceUniforms& f) {
+void TrackLog::Write(int frame, double hostTime, const FaceUniforms& f) {
   if (!file) return;
-  std::fprintf(file, "{\"frame\":%d,\"faces\":[", frame);
+  std::fprintf(file, "{\"frame\":%d,\"time\":%.6f,\"faces\":[", frame, hostTime);
   for (int j = 0; j < f.faceCount; ++j) {
     const float* box = &f.faceBox[j * 4];
     const float* info = &f.faceInfo[j * 4];

@@ -15,7 +15,8 @@ class TrackLog {
 
   void Open();
   void Close();
-  void Write(int frame, const FaceUniforms& faces);
+  // One line: the frame number, the host time it was rendered at, and the faces.
+  void Write(int frame, double hostTime, const FaceUniforms& faces);
 
  private:
   std::FILE* file = nullptr;

@@ -1,7 +1,6 @@
 #include "FXBase.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -10,6 +9,7 @@
 #include "PassTiming.h"
 #include "ScopedBindings.h"
 #include "ShaderAssembly.h"
+#include "SteadyClock.h"
 
 ZOL_EMBEDDED(zol_glsl_blit);
 
@@ -28,10 +28,6 @@ void SetViewport(const GLint v[4]) {
 
 void Mark(fx::PassGroup group) {
   fx::PassTiming::Process().passMark(group);
-}
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -204,9 +200,9 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   if (target == MainTarget::Scaled) RunBlitGroup(f);
   if (target == MainTarget::Debris) RunDebrisGroup(f);
   SetViewport(f.hostViewport);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE0);  // the host gets its state back with unit 0 active
   fx::PassTiming::Process().passTimesEnd();
-  perfLog.perfFrameEnd(SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
+  perfLog.perfFrameEnd(platform::SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
   return FF_SUCCESS;
 }
 
@@ -223,7 +219,7 @@ FXBase::FrameSetup FXBase::BeginFrame(const FFGLTextureStruct& input) {
   f.mask.lumaKey = host::ReadFloat(*this, "Luma_Key", 0.12f);
 
   glGetIntegerv(GL_VIEWPORT, f.hostViewport);
-  perfLog.perfFrameBegin(SteadySeconds());
+  perfLog.perfFrameBegin(platform::SteadySeconds());
   f.renderScale = RenderScaleFactor(host::ReadOption(*this, "Render_Scale", 0), f.hostViewport[2], f.hostViewport[3]);
   f.unclampedRenderHeight = static_cast<int>(std::lround(f.hostViewport[3] * f.renderScale));
   f.renderWidth = std::max(16, static_cast<int>(std::lround(f.hostViewport[2] * f.renderScale)));

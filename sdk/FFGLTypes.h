@@ -1,8 +1,8 @@
 #pragma once
 // Numeric codes and record layouts of the FFGL 2 plug-in interface.
-#include <cstdint>
-
 #include <GL/glew.h>
+
+#include <cstdint>
 
 using FFUInt32 = uint32_t;
 union FFMixed {
@@ -15,6 +15,7 @@ constexpr FFUInt32 FF_SUCCESS = 0;
 constexpr FFUInt32 FF_FAIL = 0xFFFFFFFF;
 constexpr FFUInt32 FF_SUPPORTED = 1;
 constexpr FFUInt32 FF_UNSUPPORTED = 0;
+constexpr FFUInt32 FF_INPUT_INUSE = 1;
 
 enum FFFunctionCode : FFUInt32 {
   FF_GET_INFO = 0,
@@ -72,12 +73,21 @@ enum FFPluginType : FFUInt32 { FF_EFFECT = 0, FF_SOURCE = 1, FF_MIXER = 2 };
 enum FFParamType : FFUInt32 {
   FF_TYPE_BOOLEAN = 0,
   FF_TYPE_EVENT = 1,
+  FF_TYPE_RED = 2,
+  FF_TYPE_GREEN = 3,
+  FF_TYPE_BLUE = 4,
+  FF_TYPE_XPOS = 5,
+  FF_TYPE_YPOS = 6,
   FF_TYPE_STANDARD = 10,
   FF_TYPE_OPTION = 11,
   FF_TYPE_BUFFER = 12,
   FF_TYPE_INTEGER = 13,
   FF_TYPE_FILE = 14,
   FF_TYPE_TEXT = 100,
+  FF_TYPE_HUE = 200,
+  FF_TYPE_SATURATION = 201,
+  FF_TYPE_BRIGHTNESS = 202,
+  FF_TYPE_ALPHA = 203,
 };
 
 struct PluginInfoStruct {
@@ -124,6 +134,33 @@ struct GetParameterElementNameStruct {
 };
 using GetParameterElementValueStruct = GetParameterElementNameStruct;
 using GetFileParameterExtensionStruct = GetParameterElementNameStruct;
+
+struct GetSeparatorElementIndexStruct {
+  FFUInt32 ParameterNumber;
+  FFUInt32 SeparatorIndex;
+};
+
+struct ParamEventStruct {
+  FFUInt32 ParameterNumber;
+  uint64_t eventFlags;
+};
+// Parameter events (code 46): the host passes a buffer of numEvents records, or none to ask for
+// the count; the plug-in writes how many it has.
+struct GetParamEventsStruct {
+  FFUInt32 numEvents;
+  ParamEventStruct* events;
+};
+
+struct GetThumbnailStruct {
+  FFUInt32 width;
+  FFUInt32 height;
+  void* rgbaPixelBuffer;
+};
+
+struct SetHostinfoStruct {
+  const char* name;
+  const char* version;
+};
 
 struct SetBeatinfoStruct {
   float bpm;

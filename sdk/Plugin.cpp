@@ -1,13 +1,19 @@
 #include "Plugin.h"
 
 #include "Embedded.h"
+#include "Environment.h"
 #include "GLLoader.h"
+#include "HostGLState.h"
 
 ZOL_EMBEDDED(zol_glsl_effect_vertex);
 
 namespace ffglqs {
 
-Plugin::Plugin() : startTime(std::chrono::steady_clock::now()) {}
+// Live hosts play in real time, so `time` runs on the steady clock. An offline host renders slower
+// (or faster) than real time and asks, through the environment, for the time it sends instead:
+// animations then run at the clip's speed and a render can be repeated pixel for pixel.
+Plugin::Plugin()
+    : startTime(std::chrono::steady_clock::now()), followHostTime(platform::GetEnv("FX_HOST_TIME").has_value()) {}
 
 Plugin::~Plugin() = default;
 
@@ -34,15 +40,23 @@ FFUInt32 Plugin::DeInitGL() {
 }
 
 FFUInt32 Plugin::ProcessOpenGL(ProcessOpenGLStruct* frameRecord) {
+  const ffglex::HostGLState host;
   ++frame;
-  time = std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
+  time = followHostTime ? static_cast<float>(hostTime)
+                        : std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
   deltaTime = frame == 1 ? time : time - lastTime;
   lastTime = time;
-  glUseProgram(mainProgram.Name());
-  UploadHostUniforms(mainProgram);
-  OnFrameUpdate();
-  const FFUInt32 result = OnRenderFrame(frameRecord);
-  glUseProgram(0);
+  FFUInt32 result = FF_FAIL;
+  try {
+    glUseProgram(mainProgram.Name());
+    UploadHostUniforms(mainProgram);
+    OnFrameUpdate();
+    result = OnRenderFrame(frameRecord);
+  } catch (...) {
+    host.RestoreAfterFault();
+    throw;
+  }
+  host.Restore();
   return result;
 }
 

@@ -33,6 +33,9 @@ class Plugin : public CFFGLPlugin {
   std::string BuildFragmentSource(const std::string& programText) const;
   const std::string& GetFragmentShader() const { return fragmentShader; }
   const ffglex::GLProgram& MainProgram() const { return mainProgram; }
+  // True when `time` and `deltaTime` follow the host time instead of the clock (offline hosts set
+  // "FX_HOST_TIME" in the environment before making the instance).
+  bool FollowsHostTime() const { return followHostTime; }
 
  protected:
   template <class P, class... Args>
@@ -62,6 +65,7 @@ class Plugin : public CFFGLPlugin {
 
   std::string fragmentShader;
   std::chrono::steady_clock::time_point startTime;
+  bool followHostTime = false;
   float lastTime = 0.0f;
 };
 

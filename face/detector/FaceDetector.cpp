@@ -1,5 +1,6 @@
 #include "FaceDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -81,9 +82,15 @@ void FaceDetector::Decode(const DetectionPass& pass, int contentWidth, int conte
           const float x = ax + r[0], y = ay + r[1];
           const float width = r[2] * toFrame;
           if (!(width >= pass.minFace && width <= pass.maxFace && r[3] > 0)) continue;
-          if (x >= contentWidth || y >= contentHeight) continue;  // centred in the black margin
+          // The step from the picture to the black margin beyond its right and bottom edges makes the
+          // network see small faces there (measured: 14 to 19 pixel boxes scoring up to 0.6 at the
+          // bottom of the portraits); a box reaching into the margin by more than a tenth of its
+          // size is one of them, or a face too cut off to place landmarks on.
+          if (x + r[2] * 0.4f >= contentWidth || y + r[3] * 0.4f >= contentHeight) continue;
           FaceCandidate c;
-          c.score = ScoreScale::FromRaw(cell[a], r[2]);
+          // The scale was tuned on what the network sees at a frame's own size or smaller; faces in
+          // an enlarged copy are judged by their size in the frame.
+          c.score = ScoreScale::FromRaw(cell[a], r[2] / std::max(pass.scale, 1.0f));
           if (c.score < settings.minScore) continue;
           c.x0 = (x - r[2] * 0.5f) * toFrame;
           c.x1 = (x + r[2] * 0.5f) * toFrame;

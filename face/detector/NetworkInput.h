@@ -10,9 +10,9 @@ namespace zol {
 
 class NetworkInput {
  public:
-  // The picture scaled by `scale` (at most 1) into the top-left corner of `net`'s input, which
-  // Prepare has sized to hold it; RGB in -1..1, the uncovered part black (-1). Scales below one half
-  // average 2x2 blocks first (repeatedly), so no source pixel is skipped.
+  // The picture scaled by `scale` into the top-left corner of `net`'s input, which Prepare has
+  // sized to hold it; RGB in -1..1, the uncovered part black (-1). Scales below one half average
+  // 2x2 blocks first (repeatedly), so no source pixel is skipped.
   void Fill(const BgrImage& image, float scale, BlazeNetwork& net);
 
   // The size of a picture scaled by `scale`, as Fill covers it.

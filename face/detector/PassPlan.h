@@ -22,6 +22,9 @@ struct PassSettings {
   // The first copy's area at most (Full HD): larger frames are scaled down first, which bounds the
   // engine's memory (about 120 MB at this size) and time.
   double maxPixels = 1920.0 * 1088.0;
+  double upscaleTo = 800.0 * 450.0;
+  float maxUpscale = 1.2f, minUpscale = 1.1f;
+  double singlePassPixels = 320.0 * 256.0;
   // A coarser copy keeps the faces of at least this width in its own pixels; the finer copy before
   // it keeps the smaller ones.
   float coarseMinFace = 40;

@@ -176,7 +176,8 @@ TEST_F(FaceBrandTest, LogoComesBackOnTheFirstFrameAfterAGLReinitialisation) {
   Set(*session, "Logo", logo);
   Set(*session, "Logo_Place", std::string("Bottom Left"));
   auto green = [&] {
-    const uint8_t* p = session->ReadOutput().Pixel(10, 80);  // inside the box (4.05 .. 18.45 px in from the corner)
+    const zolfx::Image out = session->ReadOutput();
+    const uint8_t* p = out.Pixel(10, 80);  // inside the box (4.05 .. 18.45 px in from the corner)
     return p[0] == 0 && p[1] == 255 && p[2] == 0;
   };
   ASSERT_TRUE(session->RenderFrame(0.0));

@@ -1,6 +1,7 @@
 // The logo end to end through zolfx: a logo.png in $HOME/Documents/ZolFX/ of a fresh home folder
 // appears beside the face's label, in a corner at its size and margins, is replaced by a file the
 // Logo parameter names, and goes when the file goes.
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,14 +50,15 @@ class ZolfxLogoTest : public ::testing::Test {
 // Every pixel where two renders differ, with its colour in the second.
 struct Change {
   int x, y;
-  const uint8_t* px;
+  std::array<uint8_t, 4> px;
 };
 std::vector<Change> Changes(const zolfx::Image& before, const zolfx::Image& after) {
   std::vector<Change> changes;
   for (int y = 0; y < after.height; ++y)
     for (int x = 0; x < after.width; ++x)
       if (!std::equal(after.Pixel(x, y), after.Pixel(x, y) + 4, before.Pixel(x, y)))
-        changes.push_back({x, y, after.Pixel(x, y)});
+        changes.push_back(
+            {x, y, {after.Pixel(x, y)[0], after.Pixel(x, y)[1], after.Pixel(x, y)[2], after.Pixel(x, y)[3]}});
   return changes;
 }
 

@@ -68,6 +68,11 @@ TEST_F(FaceLabelsTest, NumbersRefreshAtMostTenTimesASecond) {
   now = 100.125;
   EXPECT_EQ(Label(t, LabelMode::kXY), "X:20 Y:70");
   EXPECT_EQ(Label(t, LabelMode::kIdScore), "BD26 50");
+  // A clock that jumps back (host time rewound) refreshes at once instead of waiting for the old time.
+  t.box = FaceAt(1, 0.7f, 0.9f).box;
+  now = 3.0;
+  EXPECT_EQ(Label(t, LabelMode::kXY), "X:70 Y:10");
+  EXPECT_EQ(t.labelTime, 3.0);
 }
 
 TEST_F(FaceLabelsTest, NamesAreSplitAndTrimmedOfSpacesOnly) {

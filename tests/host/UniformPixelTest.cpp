@@ -29,4 +29,37 @@ TEST_F(UniformPixelTest, ParameterValuesReachTheirUniforms) {
   unsetenv("ZOL_PROBE_SHADER");
 }
 
+TEST_F(UniformPixelTest, TimeFollowsTheHostOnlyWhenTheHostAsksForIt) {
+  // Red: time / 2000; green: 2 deltaTime.
+  zoltest::SetProbeShader(
+      "void main() { fragColor = vec4(clamp(time / 2000.0, 0.0, 1.0), clamp(deltaTime * 2.0, 0.0, 1.0), 0.0, 1.0); "
+      "}\n");
+  for (const bool hostTime : {true, false}) {
+    if (hostTime)
+      setenv("FX_HOST_TIME", "", 1);  // set, even empty, counts
+    else
+      unsetenv("FX_HOST_TIME");
+    zolfx::RenderSession session(zoltest::ProbePlugin(), 4, 4);
+    std::string error;
+    ASSERT_TRUE(session.Start(error)) << error;
+    session.SetInput(zoltest::SolidImage(4, 4, 0, 0, 0));
+    ASSERT_TRUE(session.RenderFrame(1000.0));
+    const auto first = session.ReadHostPixels();
+    ASSERT_TRUE(session.RenderFrame(1000.25));
+    const auto second = session.ReadHostPixels();
+    if (hostTime) {
+      EXPECT_NEAR(first[0], 128, 1);
+      EXPECT_EQ(first[1], 255);  // the first frame's deltaTime is its time
+      EXPECT_NEAR(second[0], 128, 1);
+      EXPECT_NEAR(second[1], 128, 1);  // 0.25 s between the frames
+    } else {
+      // The clock: well under a second since the instance was made, whatever the host sends.
+      EXPECT_EQ(first[0], 0);
+      EXPECT_EQ(second[0], 0);
+    }
+  }
+  unsetenv("FX_HOST_TIME");
+  unsetenv("ZOL_PROBE_SHADER");
+}
+
 }  // namespace

@@ -24,8 +24,8 @@ inline const zolfx::PluginClient& ProbePlugin() {
   return client;
 }
 
-// Sets the probe's effect text for the instances made from now on. The file is this process's own:
-// test processes run side by side (and other checkouts' tests share the temporary folder).
+// Sets the probe's effect text for the instances made from now on. CTest runs tests as parallel
+// processes, so each process writes its own file.
 inline void SetProbeShader(const std::string& text) {
   const std::string path = testing::TempDir() + "zol_probe_shader_" + std::to_string(getpid()) + ".glsl";
   std::ofstream(path) << text;

@@ -65,12 +65,17 @@ int RunGallery(int argc, char** argv) {
     return code;
   };
   if (!cl.Ok(error)) return fail(error, 2);
+  if (!cl.Positional().empty()) return fail("unexpected argument '" + cl.Positional()[0] + "'", 2);
   Image input;
   const std::string inPath = cl.Get("in", DefaultSamplePath());
   if (!LoadImage(inPath, input, error)) return fail(error);
-  const int tileWidth = std::clamp(std::atoi(cl.Get("width", "384").c_str()), 64, 2048);
-  const int tileHeight = std::max(16, input.height * tileWidth / std::max(1, input.width));
-  input = Resize(input, tileWidth, tileHeight);
+  long long width = 0;
+  if (!cl.GetWholeNumber("width", 384, 64, 2048, width, error)) return fail(error, 2);
+  const int tileWidth = static_cast<int>(width);
+  // A very wide or very tall picture is squeezed into a tile of at most four times its width.
+  const int tileHeight = static_cast<int>(std::clamp<long long>(
+      static_cast<long long>(input.height) * tileWidth / std::max(1, input.width), 16, 4 * tileWidth));
+  input = ScalePicture(input, tileWidth, tileHeight);
 
   // Detection runs in the same frame it is captured, so every tile shows the faces.
   setenv("FX_FACE_SYNC", "1", 1);

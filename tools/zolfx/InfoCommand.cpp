@@ -3,28 +3,15 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "ParameterValue.h"
 #include "PluginClient.h"
 
 namespace zolfx {
 namespace {
 
-const char* TypeName(FFUInt32 type) {
-  switch (type) {
-    case FF_TYPE_BOOLEAN: return "bool";
-    case FF_TYPE_EVENT: return "event";
-    case FF_TYPE_STANDARD: return "range";
-    case FF_TYPE_OPTION: return "option";
-    case FF_TYPE_BUFFER: return "buffer";
-    case FF_TYPE_INTEGER: return "integer";
-    case FF_TYPE_FILE: return "file";
-    case FF_TYPE_TEXT: return "text";
-    default: return "?";
-  }
-}
-
 void PrintParameter(const ParamInfo& p) {
   std::printf("%3u  %-16s %-18s %-6s %-7s", p.index, p.name.c_str(), ("\"" + p.displayName + "\"").c_str(),
-              p.group.empty() ? "-" : p.group.c_str(), TypeName(p.type));
+              p.group.empty() ? "-" : p.group.c_str(), ParameterTypeName(p.type).c_str());
   if (p.IsText()) {
     std::printf(" default \"%s\"", p.defaultText.c_str());
     if (!p.extensions.empty()) {
@@ -70,6 +57,11 @@ int RunInfo(int argc, char** argv) {
     std::fprintf(stderr, "zolfx info: the plug-in failed to initialise\n");
     return 1;
   }
+  const FFUInt32 minInputs = plugin.MinInputs(), maxInputs = plugin.MaxInputs();
+  if (minInputs == maxInputs)
+    std::printf("inputs   %u\n", minInputs);
+  else
+    std::printf("inputs   %u to %u\n", minInputs, maxInputs);
   const auto params = plugin.Parameters();
   std::printf("parameters (%zu):\n", params.size());
   for (const auto& p : params) PrintParameter(p);

@@ -136,10 +136,21 @@ void PluginClient::SetBeat(FFInstanceID instance, float bpm, float barPhase) con
   SetBeatinfoStruct b{bpm, barPhase};
   CallPtr(FF_SET_BEATINFO, &b, instance);
 }
-bool PluginClient::Process(FFInstanceID instance, const FFGLTextureStruct* input, GLuint hostFbo) const {
-  FFGLTextureStruct* inputs[1] = {const_cast<FFGLTextureStruct*>(input)};
-  ProcessOpenGLStruct frame{input ? 1u : 0u, input ? inputs : nullptr, hostFbo};
+bool PluginClient::Process(FFInstanceID instance, const FFGLTextureStruct* input, GLuint hostFbo,
+                           const FFGLTextureStruct* second) const {
+  FFGLTextureStruct* inputs[2] = {};
+  FFUInt32 count = 0;
+  for (const FFGLTextureStruct* t : {input, second})
+    if (t) inputs[count++] = const_cast<FFGLTextureStruct*>(t);
+  ProcessOpenGLStruct frame{count, count ? inputs : nullptr, hostFbo};
   return CallPtr(FF_PROCESS_OPENGL, &frame, instance).UIntValue == FF_SUCCESS;
+}
+
+FFUInt32 PluginClient::MinInputs() const {
+  return CallU(FF_GET_PLUGIN_CAPS, FF_CAP_MINIMUM_INPUT_FRAMES).UIntValue;
+}
+FFUInt32 PluginClient::MaxInputs() const {
+  return CallU(FF_GET_PLUGIN_CAPS, FF_CAP_MAXIMUM_INPUT_FRAMES).UIntValue;
 }
 
 }  // namespace zolfx

@@ -51,7 +51,12 @@ class PluginClient {
   std::string GetText(FFInstanceID instance, FFUInt32 index) const;
   void SetTime(FFInstanceID instance, double seconds) const;
   void SetBeat(FFInstanceID instance, float bpm, float barPhase) const;
-  bool Process(FFInstanceID instance, const FFGLTextureStruct* input, GLuint hostFbo) const;
+  // Process OpenGL with up to two input textures (null entries are left out).
+  bool Process(FFInstanceID instance, const FFGLTextureStruct* input, GLuint hostFbo,
+               const FFGLTextureStruct* second = nullptr) const;
+  // How many input textures the plug-in takes (capabilities 10 and 11).
+  FFUInt32 MinInputs() const;
+  FFUInt32 MaxInputs() const;
 
  private:
   void* handle = nullptr;

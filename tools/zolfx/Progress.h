@@ -1,29 +1,31 @@
 #pragma once
-#include <cstdio>
+// Progress of long work on the standard error stream. On a terminal, one line redrawn in place
+// with the frame, the rate and the time left; otherwise nothing until Finish prints one summary.
+#include <chrono>
 #include <string>
 
 namespace zolfx {
 
-// A progress bar on the standard error stream, drawn only for multi-step work.
 class Progress {
  public:
-  Progress(std::string label, int total) : label(std::move(label)), total(total) {}
-  ~Progress() {
-    if (total > 1) std::fprintf(stderr, "\n");
-  }
-  void Step() {
-    ++done;
-    if (total <= 1) return;
-    const int width = 30, filled = done * width / total;
-    std::fprintf(stderr, "\r%s [%s%s] %d/%d", label.c_str(), std::string(filled, '#').c_str(),
-                 std::string(width - filled, '.').c_str(), done, total);
-    std::fflush(stderr);
-  }
+  // `total` -1 when the number of steps is not known.
+  Progress(std::string label, long long total);
+  ~Progress();
+  void Step();
+  // Ends the live line and prints "label: N frames in S s (R fps)" plus `note`.
+  void Finish(const std::string& note = "");
+  long long Done() const { return done; }
 
  private:
+  void Draw();
+  double Seconds() const;
+
   std::string label;
-  int total;
-  int done = 0;
+  long long total;
+  long long done = 0;
+  bool terminal;
+  bool drawn = false;
+  std::chrono::steady_clock::time_point start, lastDraw;
 };
 
 }  // namespace zolfx

@@ -1,7 +1,10 @@
 #include "RenderSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include "ParameterValue.h"
 
 namespace zolfx {
 
@@ -10,6 +13,7 @@ RenderSession::RenderSession(const PluginClient& p, int w, int h) : plugin(p), w
 RenderSession::~RenderSession() {
   if (instance) plugin.Deinstantiate(instance);
   if (inputTexture) glDeleteTextures(1, &inputTexture);
+  if (secondTexture) glDeleteTextures(1, &secondTexture);
   if (hostTexture) glDeleteTextures(1, &hostTexture);
   if (hostFbo) glDeleteFramebuffers(1, &hostFbo);
 }
@@ -28,6 +32,15 @@ void RenderSession::AllocateHostTarget() {
 }
 
 bool RenderSession::Start(std::string& error) {
+  GLint maxTexture = 0, maxViewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
+  const int limit = std::min({maxTexture, maxViewport[0], maxViewport[1]});
+  if (width > limit || height > limit) {
+    error = "the output " + std::to_string(width) + "x" + std::to_string(height) +
+            " is larger than this OpenGL driver draws (" + std::to_string(limit) + " on a side); choose --size";
+    return false;
+  }
   AllocateHostTarget();
   FFGLViewportStruct vp{0, 0, static_cast<GLuint>(width), static_cast<GLuint>(height)};
   glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
@@ -49,42 +62,17 @@ void RenderSession::Resize(int w, int h) {
   plugin.CallPtr(FF_RESIZE, &vp, instance);
 }
 
-namespace {
-bool ParseFloat(const std::string& s, float& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtof(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(v);
-}
-}  // namespace
-
 bool RenderSession::SetParameter(const std::string& name, const std::string& value, std::string& error) {
   const auto p = plugin.FindParameter(name);
   if (!p) {
     error = "unknown parameter '" + name + "' (zolfx info lists them)";
     return false;
   }
-  if (p->IsText()) return plugin.SetText(instance, p->index, value.c_str());
   float v = 0;
-  if (p->type == FF_TYPE_OPTION) {
-    for (size_t i = 0; i < p->options.size(); ++i)
-      if (p->options[i] == value) return plugin.SetFloat(instance, p->index, static_cast<float>(i));
-  }
-  if (p->type == FF_TYPE_BOOLEAN) {
-    if (value == "on" || value == "true") return plugin.SetFloat(instance, p->index, 1.0f);
-    if (value == "off" || value == "false") return plugin.SetFloat(instance, p->index, 0.0f);
-  }
-  if (!ParseFloat(value, v)) {
-    std::string hint;
-    if (p->type == FF_TYPE_OPTION) {
-      hint = " (options:";
-      for (const auto& o : p->options) hint += " \"" + o + "\"";
-      hint += ")";
-    }
-    error = "bad value '" + value + "' for parameter " + name + hint;
-    return false;
-  }
-  return plugin.SetFloat(instance, p->index, v);
+  const bool sent = p->IsText() ? plugin.SetText(instance, p->index, value.c_str())
+                                : ParameterValue(*p, value, v, error) && plugin.SetFloat(instance, p->index, v);
+  if (!sent && error.empty()) error = "the plug-in refused " + name + "=" + value;
+  return sent;
 }
 
 bool RenderSession::SetParameter(const std::string& name, float value, std::string& error) {
@@ -96,20 +84,38 @@ bool RenderSession::SetParameter(const std::string& name, float value, std::stri
   return plugin.SetFloat(instance, p->index, value);
 }
 
-void RenderSession::SetInput(const Image& image) {
-  if (!inputTexture) glGenTextures(1, &inputTexture);
+namespace {
+
+// Uploads a picture as a host does: premultiplied, bottom row first, linear filtering, clamped.
+void Upload(const Image& image, GLuint& texture, FFGLTextureStruct& record) {
+  const bool sameSize = texture && record.Width == static_cast<FFUInt32>(image.width) &&
+                        record.Height == static_cast<FFUInt32>(image.height);
+  if (!texture) glGenTextures(1, &texture);
   const std::vector<uint8_t> pixels = ToHostPixels(image);
-  glBindTexture(GL_TEXTURE_2D, inputTexture);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (sameSize)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  else
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  inputRecord = {static_cast<FFUInt32>(image.width), static_cast<FFUInt32>(image.height),
-                 static_cast<FFUInt32>(image.width), static_cast<FFUInt32>(image.height), inputTexture};
+  record = {static_cast<FFUInt32>(image.width), static_cast<FFUInt32>(image.height), static_cast<FFUInt32>(image.width),
+            static_cast<FFUInt32>(image.height), texture};
+}
+
+}  // namespace
+
+void RenderSession::SetInput(const Image& image) {
+  Upload(image, inputTexture, inputRecord);
+}
+
+void RenderSession::SetSecondInput(const Image& image) {
+  Upload(image, secondTexture, secondRecord);
 }
 
 bool RenderSession::RenderFrame(double seconds, float bpm, float barPhase, bool withInput) {
@@ -119,7 +125,8 @@ bool RenderSession::RenderFrame(double seconds, float bpm, float barPhase, bool 
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
-  const bool ok = plugin.Process(instance, withInput ? &inputRecord : nullptr, hostFbo);
+  const bool ok = plugin.Process(instance, withInput ? &inputRecord : nullptr, hostFbo,
+                                 withInput && secondTexture ? &secondRecord : nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return ok;
 }

@@ -15,7 +15,8 @@ class RenderSession {
   RenderSession(const RenderSession&) = delete;
   RenderSession& operator=(const RenderSession&) = delete;
 
-  // Makes the host framebuffer and instantiates the plug-in with a viewport of the output size.
+  // Makes the host framebuffer and instantiates the plug-in with a viewport of the output size;
+  // fails for a size beyond what the OpenGL driver can draw.
   bool Start(std::string& error);
   FFInstanceID Instance() const { return instance; }
   const PluginClient& Plugin() const { return plugin; }
@@ -25,6 +26,8 @@ class RenderSession {
   bool SetParameter(const std::string& name, float value, std::string& error);
 
   void SetInput(const Image& image);
+  // A second input texture, for plug-ins that mix two (FFGL mixers).
+  void SetSecondInput(const Image& image);
   // Runs one frame at host time `seconds`; false when the plug-in reports failure.
   bool RenderFrame(double seconds, float bpm = 120.0f, float barPhase = 0.0f, bool withInput = true);
   Image ReadOutput() const;
@@ -41,6 +44,8 @@ class RenderSession {
   FFInstanceID instance = nullptr;
   GLuint inputTexture = 0;
   FFGLTextureStruct inputRecord{0, 0, 0, 0, 0};
+  GLuint secondTexture = 0;
+  FFGLTextureStruct secondRecord{0, 0, 0, 0, 0};
   GLuint hostFbo = 0;
   GLuint hostTexture = 0;
   void AllocateHostTarget();
