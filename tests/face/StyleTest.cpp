@@ -470,8 +470,9 @@ TEST_F(FaceShaderProbeTest, UnclaimedStyleValuesTakeTheSurveillancePath) {
 }
 
 // Eye Clone visits only the clones the pre pass sorted into a pixel's grid cell. Three constant
-// faces with 40 large, labelled clones each, drawn once through the grid and once visiting every
-// clone: the pictures are the same, and the clones are there.
+// faces with 40 large, labelled clones each, on the effect's own pre target, drawn once through
+// the grid alone (no fallback to every clone) and once visiting every clone: the pictures are the
+// same, and the clones are there.
 TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone) {
   auto faces = [](bool grid) {
     return [grid](std::string text) {
@@ -502,10 +503,14 @@ TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone)
       const size_t at = text.find(gridTest);
       EXPECT_NE(at, std::string::npos);
       if (!grid && at != std::string::npos) text.replace(at, gridTest.size(), "bool grid = false && texelFetch(");
+      const std::string fallback = ": uvec3((1u << CLONE_BITS) - 1u);";
+      const size_t fallbackAt = text.find(fallback);
+      EXPECT_NE(fallbackAt, std::string::npos);
+      if (grid && fallbackAt != std::string::npos) text.replace(fallbackAt, fallback.size(), ": uvec3(0u);");
       return text;
     };
   };
-  setenv("ZOL_PROBE_PRE", "185x24", 1);
+  setenv("ZOL_PROBE_PRE", (std::to_string(Face::kPreWidth) + "x" + std::to_string(Face::kPreHeight)).c_str(), 1);
   auto render = [&](bool grid) {
     Start("Clones", "Amount * 40.0", faces(grid));
     const zolfx::Image none = Render(0.0f);
