@@ -1,7 +1,8 @@
 // The Eye Clone pre pass target, 24 rows (one per face) of: 40 clone texels (clone centre in
 // P units, clone scale, eye selector), then one texel per cell of a 16 x 9 grid over the frame
-// with the face's clones that can reach the cell, then one texel with the resolution the grid
-// was made for. Re-drawn Clone_Rate times a second.
+// with the face's clones that can reach the cell (and, in rows 0 and 1, the faces that can draw
+// into the cell at all), then one texel with the resolution the grid was made for. Re-drawn
+// Clone_Rate times a second.
 #define CLONE_COLUMNS 40
 #define CLONE_GRID_X 16
 #define CLONE_GRID_Y 9
@@ -21,9 +22,16 @@ ivec2 cloneCell(vec2 P) {
   return clamp(cell, ivec2(0), ivec2(CLONE_GRID_X - 1, CLONE_GRID_Y - 1));
 }
 
-// Which clones of face i can draw into grid cell `cell`: bit k % 14 of channel k / 14 for clone k.
-// A clone reaches at most its box grown by the outline and its number tag (as Eye Clone tests it),
-// here grown by two more pixels so rounding never drops one.
+// True when the box (centre, half size) reaches grid cell c.
+bool cloneBoxInCell(ivec2 c, vec2 centre, vec2 extent) {
+  return all(greaterThanEqual(c, cloneCell(centre - extent))) && all(lessThanEqual(c, cloneCell(centre + extent)));
+}
+
+// Which clones of face i can draw into grid cell `cell`: bit k % 14 of channel k / 14 for clone k;
+// the fourth channel is 1 when the face's eye boxes or clones reach the cell at all. A clone
+// reaches at most its box grown by the outline and its number tag, an eye box its box grown by
+// the outline (as Eye Clone tests them); both here grown by two more pixels so rounding never
+// drops one.
 vec4 cloneGridCell(int cell, int i) {
   if (i >= faceCount || faceInfo[i].x < 0.05) return vec4(0.0);
   ivec2 c = ivec2(cell % CLONE_GRID_X, cell / CLONE_GRID_X);
@@ -37,20 +45,31 @@ vec4 cloneGridCell(int cell, int i) {
   vec3 bits = vec3(0.0);
   for (int k = 0; k < n; ++k) {
     vec4 t = cloneEntry(float(k), float(i));
-    vec2 ext = max(ch * max(t.z, 1e-3) + lw, tagInset) + 2.0 * px;
-    ivec2 lo = cloneCell(t.xy - ext);
-    ivec2 hi = cloneCell(t.xy + ext);
-    if (all(greaterThanEqual(c, lo)) && all(lessThanEqual(c, hi)))
+    if (cloneBoxInCell(c, t.xy, max(ch * max(t.z, 1e-3) + lw, tagInset) + 2.0 * px))
       bits[k / CLONE_BITS] += exp2(float(k % CLONE_BITS));
   }
-  return vec4(bits, 0.0);
+  bool eyes = cloneBoxInCell(c, e1, ch + lw + 2.0 * px) || cloneBoxInCell(c, e2, ch + lw + 2.0 * px);
+  return vec4(bits, eyes || bits != vec3(0.0) ? 1.0 : 0.0);
+}
+
+// The faces that can draw into grid cell `cell`: bit i - 14 * part for faces 14 * part on.
+float cloneCellFaces(int cell, int part) {
+  float bits = 0.0;
+  for (int i = 14 * part; i < min(faceCount, 14 * part + 14); ++i)
+    if (cloneGridCell(cell, i).w > 0.5) bits += exp2(float(i - 14 * part));
+  return bits;
 }
 
 vec4 fxPre(vec2 uv) {
   int x = int(floor(uv.x * float(CLONE_PRE_WIDTH)));
   int i = int(floor(uv.y * 24.0));
   if (x < CLONE_COLUMNS) return cloneEntry(float(x), float(i));
-  if (x < CLONE_COLUMNS + CLONE_CELLS) return cloneGridCell(x - CLONE_COLUMNS, i);
+  // Only Eye Clone reads the grid, in the frame the grid is made.
+  if (x < CLONE_COLUMNS + CLONE_CELLS) {
+    if (int(Style + 0.5) != 2) return vec4(0.0);
+    int cell = x - CLONE_COLUMNS;
+    return vec4(cloneGridCell(cell, i).xyz, i < 2 ? cloneCellFaces(cell, i) : 0.0);
+  }
   return vec4(resolution, 0.0, 0.0);
 }
 
@@ -74,7 +93,13 @@ vec4 styleEyeClone(FacePixel f) {
   int cellColumn = CLONE_COLUMNS + cell.y * CLONE_GRID_X + cell.x;
   int last = min(n, CLONE_COLUMNS);
 
-  for (int i = 0; i < MAXF; ++i) {
+  // Faces that cannot reach the cell would only add nothing.
+  uint faces = grid ? uint(texelFetch(preTex, ivec2(cellColumn, 0), 0).w) |
+                          (uint(texelFetch(preTex, ivec2(cellColumn, 1), 0).w) << 14)
+                    : 0xFFFFFFu;
+  while (faces != 0u) {
+    int i = findLSB(faces);
+    faces &= faces - 1u;
     if (i >= faceCount) break;
     float fa = faceAlpha(i);
     if (fa < 0.05) continue;
