@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export LIBGL_ALWAYS_SOFTWARE = 1
 
-.PHONY: all deps build demo test bench check-sanitize clean
+.PHONY: all deps build demo test fuzz bench check-sanitize clean
 
 all: build
 
@@ -27,6 +27,16 @@ demo: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every libFuzzer target (clang, AddressSanitizer and UndefinedBehaviorSanitizer) for FUZZ_SECONDS
+# each, starting from its corpus in tests/fuzz/corpus/. A crashing input is left in
+# build-fuzz/fuzz-artifacts/<target>/; keep it as a regression case in tests/fuzz/corpus/<target>/.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOL_FUZZ=ON -DZOL_SANITIZE=ON \
+	  -DZOL_FUZZ_SECONDS=$(FUZZ_SECONDS) > /dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@ASAN_OPTIONS=detect_leaks=0 cmake --build build-fuzz --target fuzz
+
 # Benchmarks print tables; run them on a quiet machine.
 bench: build
 	$(BUILD)/bench/frame_bench
@@ -34,6 +44,7 @@ bench: build
 	$(BUILD)/bench/face_pipeline_bench
 	$(BUILD)/bench/text_bench
 	$(BUILD)/bench/tracking_bench
+	$(BUILD)/bench/logo_bench
 
 # AddressSanitizer and UndefinedBehaviorSanitizer build of the tests.
 check-sanitize: deps
@@ -43,4 +54,4 @@ check-sanitize: deps
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan out
+	rm -rf $(BUILD) build-asan build-fuzz out

@@ -5,16 +5,20 @@
 // on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "Debris.h"
 #include "EglContext.h"
 #include "Embedded.h"
 #include "Face.h"
@@ -164,22 +168,25 @@ void RunFrames(benchmark::State& state, zolfx::RenderSession& s, int warmUpFrame
   state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
 }
 
+// A probe instance (tests/fixtures/ProbeEffect.cpp) at 1280 x 720 drawing the test picture at
+// full scale; null, with the benchmark skipped, when it cannot start. The probe reads its
+// environment when it is loaded and when it is instantiated.
+std::unique_ptr<zolfx::RenderSession> StartProbe(benchmark::State& state, zolfx::PluginClient& probe) {
+  std::string error;
+  auto s = probe.Load(ZOL_PROBE_PATH, error) ? std::make_unique<zolfx::RenderSession>(probe, kWidth, kHeight) : nullptr;
+  if (!s || !s->Start(error)) {
+    state.SkipWithError(error.c_str());
+    return nullptr;
+  }
+  s->SetParameter("Render_Scale", "Full", error);
+  s->SetInput(Picture());
+  return s;
+}
+
 void BM_FrameworkPassThrough(benchmark::State& state) {
   Context();
   zolfx::PluginClient probe;
-  std::string error;
-  if (!probe.Load(ZOL_PROBE_PATH, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  zolfx::RenderSession s(probe, kWidth, kHeight);
-  if (!s.Start(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  s.SetParameter("Render_Scale", 1.0f, error);
-  s.SetInput(Picture());
-  RunFrames(state, s);
+  if (auto s = StartProbe(state, probe)) RunFrames(state, *s);
 }
 BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -188,7 +195,7 @@ BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime()
 // "Full Frame" (no stabilised copy) or "Person" (a full-size stabilised copy every frame).
 void BM_FrameworkPasses(benchmark::State& state) {
   Context();
-  const std::string shader = "/tmp/zol_bench_empty_effect.glsl";
+  const std::string shader = "/tmp/zol_bench_empty_effect_" + std::to_string(getpid()) + ".glsl";
   if (FILE* f = std::fopen(shader.c_str(), "w")) {
     std::fputs("// draws nothing; mentions inertia so the wrapper adds none\nvoid main() { fragColor = vec4(0.0); }\n",
                f);
@@ -197,24 +204,14 @@ void BM_FrameworkPasses(benchmark::State& state) {
   setenv("ZOL_PROBE_SHADER", shader.c_str(), 1);
   setenv("ZOL_PROBE_NO_3D", "1", 1);
   zolfx::PluginClient probe;
-  std::string error;
-  if (!probe.Load(ZOL_PROBE_PATH, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  zolfx::RenderSession s(probe, kWidth, kHeight);
-  const bool started = s.Start(error);
+  auto s = StartProbe(state, probe);
   unsetenv("ZOL_PROBE_SHADER");
   unsetenv("ZOL_PROBE_NO_3D");
-  if (!started) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  s.SetParameter("Render_Scale", "Full", error);
-  s.SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);
-  s.SetParameter("Scope", state.range(1) ? "Person" : "Full Frame", error);
-  s.SetInput(Picture());
-  RunFrames(state, s);
+  if (!s) return;
+  std::string error;
+  s->SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);
+  s->SetParameter("Scope", state.range(1) ? "Person" : "Full Frame", error);
+  RunFrames(state, *s);
   state.SetLabel(std::string(state.range(0) ? "motion on" : "motion off") + ", " +
                  (state.range(1) ? "Person" : "Full Frame"));
 }
@@ -248,6 +245,77 @@ BENCHMARK(BM_FaceStyle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.5);
+
+// The debris passes alone at 1280 x 720 with all 96 pieces alive, spread over the picture: one
+// step (four update passes and the atlas), the tile masks and the draw into the output.
+void BM_DebrisPasses(benchmark::State& state) {
+  Context();
+  fx::Debris debris;
+  ffglex::FullScreenQuad quad;
+  RenderTarget output;
+  if (!debris.CompilePrograms() || !quad.Initialise() || !debris.Ensure(kWidth, kHeight, kWidth, kHeight) ||
+      !output.Create(kWidth, kHeight, GL_RGBA8)) {
+    state.SkipWithError("debris targets or programs");
+    return;
+  }
+  {
+    // The effect's picture, and pieces 0.01 to 0.03 picture heights across, moving and turning.
+    const zolfx::Image picture = Picture();
+    glBindTexture(GL_TEXTURE_2D, debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<float> s[4];
+    for (int i = 0; i < fx::Debris::kPieces; ++i) {
+      const float x = (i % 12 + 0.5f) / 12.0f, y = (i / 12 + 0.5f) / 8.0f;
+      const float piece[4][4] = {{x, y, 0.2f * std::sin(float(i)), 0.3f * std::cos(float(i))},
+                                 {0.9f, 0.5f, 0.3f * i, 1.0f},
+                                 {0.01f + 0.02f * (i % 5) / 4.0f, float(i), 0.0f, 1000.0f},  // long-lived
+                                 {0.6f * std::sin(0.7f * i), 0.0f, 0.2f * i, 0.5f}};
+      for (int k = 0; k < 4; ++k) s[k].insert(s[k].end(), piece[k], piece[k] + 4);
+    }
+    RenderTargetPair* pairs[4] = {&debris.s0, &debris.s1, &debris.s2, &debris.s3};
+    for (int k = 0; k < 4; ++k) {
+      glBindTexture(GL_TEXTURE_2D, pairs[k]->Current().texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fx::Debris::kPieces, 1, GL_RGBA, GL_FLOAT, s[k].data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  // No body, no body velocity: the 96 pieces stay the ones above.
+  GLuint nothing = 0;
+  glGenTextures(1, &nothing);
+  glBindTexture(GL_TEXTURE_2D, nothing);
+  const float zero[4] = {0, 0, 0, 0};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 1, 1, 0, GL_RGBA, GL_FLOAT, zero);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  fx::Debris::StepInputs in;
+  in.physField = in.maskField = nothing;
+  in.amount = 0.0f;
+  in.row = static_cast<int>(state.range(0));
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
+  for (int warmUp = 0; warmUp < 3; ++warmUp) {  // the driver compiles the programs at their first draws
+    debris.Step(in, quad);
+    debris.Draw(viewport, in.dt, in.row, quad);
+  }
+  glFinish();
+  double all = 0;
+  for (auto _ : state) {
+    const double a0 = ProcessCpuMs();
+    debris.Step(in, quad);
+    debris.Draw(viewport, in.dt, in.row, quad);
+    glFinish();
+    all += ProcessCpuMs() - a0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
+  state.SetLabel(Face().FindParameter("Material")->options[in.row + 2]);
+  glDeleteTextures(1, &nothing);
+  debris.FreePrograms();
+  debris.Release();
+  output.Release();
+  quad.Release();
+}
+BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The render thread must not wait for the detector: frame times with a 100 ms detector match
 // those with an instant one.

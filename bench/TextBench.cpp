@@ -62,7 +62,7 @@ void BM_SetRowUnchanged(benchmark::State& state) {
 }
 
 void BM_RenderTrueTypeLine(benchmark::State& state) {
-  const text::LoadedFont* font = text::openFont(text::embeddedFonts()[0]);
+  const text::FontHandle font = text::openFont(text::embeddedFonts()[0]);
   text::TextBitmap line;
   for (auto _ : state) benchmark::DoNotOptimize(text::renderTrueTypeLine(font, kLabels[0], 39, line));
 }

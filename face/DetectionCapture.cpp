@@ -106,15 +106,18 @@ void DetectionCapture::startCapture(const FFGLTextureStruct& input, int viewport
   if (SynchronousMode()) WaitForResult(exchange, restore);
 }
 
+// Bounded, so that a worker that is not running or never finishes costs one slow frame, not the
+// host: after kSyncResultWait the frame goes on without this result, which a later frame picks up.
 void DetectionCapture::WaitForResult(DetectionExchange& exchange, GLuint restoreBinding) {
   if (!collectReadback(kSyncReadbackTimeout, restoreBinding, exchange)) return;
-  for (;;) {
+  const auto deadline = std::chrono::steady_clock::now() + kSyncResultWait;
+  do {
     {
       std::lock_guard<std::mutex> lock(exchange.mutex);
       if (!exchange.framePending) return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
 }
 
 bool DetectionCapture::collectReadback(uint64_t timeout, GLuint restoreBinding, DetectionExchange& exchange) {

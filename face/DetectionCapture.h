@@ -3,6 +3,7 @@
 // through a pixel-pack buffer and a fence, and handed to the detection worker when the GPU is done.
 // Never waits for the GPU outside synchronous mode; at most one read-back in flight; no capture
 // while the worker is busy.
+#include <chrono>
 #include <cstdint>
 
 #include "DetectionExchange.h"
@@ -13,6 +14,9 @@
 
 class DetectionCapture {
  public:
+  // In synchronous mode, the longest a frame waits for the worker's result.
+  static constexpr std::chrono::seconds kSyncResultWait{5};
+
   // Capture size for a viewport and a `Detection` option: scaled into the option's pixel budget,
   // never enlarged, at least 64 x 64, width a multiple of 4.
   static void CaptureSize(int viewportWidth, int viewportHeight, int detection, int& width, int& height);
@@ -21,7 +25,7 @@ class DetectionCapture {
   void Release();
 
   // Once per frame with the host's first input texture. In synchronous mode ("FX_FACE_SYNC" set)
-  // it also waits for the read-back and for the worker's result.
+  // it also waits for the read-back and for the worker's result, at most kSyncResultWait.
   void startCapture(const FFGLTextureStruct& input, int viewportWidth, int viewportHeight, int detection,
                     DetectionExchange& exchange, const ffglex::FullScreenQuad& quad);
   // Finishes the outstanding read-back if the GPU is done within the time-out; true when a frame

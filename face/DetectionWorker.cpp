@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "DetectionMapping.h"
@@ -62,28 +63,68 @@ DetectionWorker::~DetectionWorker() {
   Stop();
 }
 
-void DetectionWorker::Start() {
-  if (thread_.joinable()) return;
+bool DetectionWorker::Start() {
+  if (thread_.joinable()) return true;
   {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = false;
   }
   stopNow_.store(false);
-  thread_ = std::thread(&DetectionWorker::Run, this);
+  try {
+    thread_ = std::thread(&DetectionWorker::Run, this);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
 }
 
-void DetectionWorker::Stop() {
+void DetectionWorker::Stop() noexcept {
   stopNow_.store(true);
   {
     std::lock_guard lock(exchange_.mutex);
     exchange_.stopRequested = true;
   }
   exchange_.condition.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  try {
+    thread_.join();
+  } catch (const std::system_error&) {
+    // Only a thread that cannot be joined at all gets here; letting it go beats ending the host.
+    thread_.detach();
+  }
 }
 
-void DetectionWorker::Run() {
+// Nothing thrown while detecting ends the thread: the frame is answered empty and the worker waits
+// for the next one.
+void DetectionWorker::Run() noexcept {
   zol::SetDetectionStopFlag(&stopNow_);
+  for (;;) {
+    try {
+      DetectFrames();
+      return;
+    } catch (...) {
+      if (!AbandonFrame()) return;
+    }
+  }
+}
+
+bool DetectionWorker::AbandonFrame() noexcept {
+  try {
+    std::unique_lock lock(exchange_.mutex);
+    if (exchange_.framePending) {
+      exchange_.publishedFaces.clear();
+      ++exchange_.resultGeneration;
+      exchange_.framePending = false;
+    }
+    // Tried again only with the next frame, so a fault that repeats cannot spin.
+    exchange_.condition.wait(lock, [this] { return exchange_.framePending || exchange_.stopRequested; });
+    return !exchange_.stopRequested;
+  } catch (...) {
+    return false;
+  }
+}
+
+void DetectionWorker::DetectFrames() {
   std::vector<unsigned char> resultBuffer(kResultBufferBytes, 0);
   std::vector<uint8_t> frame;
   std::vector<uint8_t> bgr;

@@ -21,15 +21,21 @@ class DetectionWorker {
   DetectionWorker(const DetectionWorker&) = delete;
   DetectionWorker& operator=(const DetectionWorker&) = delete;
 
-  // Clears the stop request and starts the thread; does nothing while a thread is running.
-  void Start();
+  // Clears the stop request and starts the thread; does nothing while a thread is running. False
+  // when the system cannot start a thread.
+  bool Start();
   // Asks the thread to end and joins it. A detection in progress stops after the network layer it
   // is in and publishes nothing: its frame stays pending for the next worker.
-  void Stop();
+  void Stop() noexcept;
   bool Running() const { return thread_.joinable(); }
 
  private:
-  void Run();
+  void Run() noexcept;
+  // Waits for frames and detects until asked to stop; throws what the detector or an allocation throws.
+  void DetectFrames();
+  // After a fault: the frame in hand is answered with an empty result, so nobody waits for it, and
+  // the next frame or stop request is awaited. False when the thread should end.
+  bool AbandonFrame() noexcept;
 
   DetectionExchange& exchange_;
   const std::atomic<bool>& strictFaces_;

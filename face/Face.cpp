@@ -31,8 +31,7 @@ Face::Face()
 Face::~Face() { worker.Stop(); }
 
 FFUInt32 Face::OnGLReady() {
-  if (FXBase::OnGLReady() != FF_SUCCESS || !capture.Initialise()) return FF_FAIL;
-  worker.Start();
+  if (FXBase::OnGLReady() != FF_SUCCESS || !capture.Initialise() || !worker.Start()) return FF_FAIL;
   trackLog.Open();
   return FF_SUCCESS;
 }

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "TextAtlas.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -34,7 +38,11 @@ std::vector<std::string> ParseLabelNames(const std::string& text) {
   std::string item;
   auto finishItem = [&] {
     const size_t first = item.find_first_not_of(' ');
-    if (first != std::string::npos) names.push_back(item.substr(first, item.find_last_not_of(' ') - first + 1));
+    if (first != std::string::npos) {
+      std::string_view name(item.data() + first, item.find_last_not_of(' ') - first + 1);
+      name = text::truncateCodePoints(name, text::TextAtlas::kMaxRowCodePoints);
+      names.emplace_back(name.substr(0, name.find_last_not_of(' ') + 1));  // a cut may end on a space
+    }
     item.clear();
   };
   for (char c : text) {

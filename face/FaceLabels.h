@@ -19,6 +19,7 @@ std::string LabelCodeText(int32_t id, int32_t labelScore);
 // "X:%02d Y:%02d": the centre in percent from the left and from the top.
 std::string LabelPositionText(int32_t x, int32_t y);
 // Items end at ",", "|" or a line feed; spaces (only spaces) around an item are stripped; empty items dropped.
+// An item keeps at most the code points a label row shows (TextAtlas::kMaxRowCodePoints).
 std::vector<std::string> ParseLabelNames(const std::string& text);
 
 // The catalogue entry to render labels with, or nothing when the shader's built-in digits suffice (first font,

@@ -1,6 +1,7 @@
 #include "FaceTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +25,30 @@ float IntersectionOverUnion(const std::array<float, 4>& a, const std::array<floa
   return unionArea > 0.0f ? intersection / unionArea : 0.0f;
 }
 
+bool IsFinite(const std::array<float, 4>& v) {
+  return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// A detection the tracker can use: every number finite, so that no track ever holds NaN or infinity.
+bool IsUsable(const DetectedFace& d) {
+  return std::isfinite(d.score) && IsFinite(d.box) && IsFinite(d.eyes) && IsFinite(d.noseMouth);
+}
+
+float OrDefault(float value, float fallback) {
+  return std::isnan(value) ? fallback : value;
+}
+
+// Settings as the host sent them, made safe: NaN reads as the default and `Smooth` stays within 0..1,
+// so the smoothing rate stays between 0.07 and 0.65 and boxes move only toward their targets.
+TrackerSettings Sanitised(const TrackerSettings& s) {
+  const TrackerSettings defaults;
+  TrackerSettings safe = s;
+  safe.minConfidence = OrDefault(s.minConfidence, defaults.minConfidence);
+  safe.maxBoxSize = OrDefault(s.maxBoxSize, defaults.maxBoxSize);
+  safe.smooth = std::clamp(OrDefault(s.smooth, defaults.smooth), 0.0f, 1.0f);
+  return safe;
+}
+
 void MoveToward(std::array<float, 4>& value, const std::array<float, 4>& target, float rate) {
   for (size_t i = 0; i < value.size(); ++i) value[i] += (target[i] - value[i]) * rate;
 }
@@ -36,10 +61,13 @@ FaceTracker::FaceTracker() {
   claimed_.reserve(kDetectionCapacity);
 }
 
-void FaceTracker::Step(const TrackerSettings& settings, DetectionExchange& exchange, std::atomic<bool>& strictFaces) {
+void FaceTracker::Step(const TrackerSettings& hostSettings, DetectionExchange& exchange,
+                       std::atomic<bool>& strictFaces) {
+  const TrackerSettings settings = Sanitised(hostSettings);
   strictFaces.store(settings.strictFaces, std::memory_order_relaxed);
   if (TakeNewResult(exchange)) {
-    std::erase_if(detections_, [&](const DetectedFace& d) { return Width(d.box) > settings.maxBoxSize; });
+    std::erase_if(detections_,
+                  [&](const DetectedFace& d) { return !IsUsable(d) || Width(d.box) > settings.maxBoxSize; });
     claimed_.assign(detections_.size(), false);
     Match(settings);
     StartTracks(settings);

@@ -43,7 +43,8 @@ class FaceTracker {
   FaceTracker();
 
   // One frame: takes a newly published result if there is one, then smooths, fades and ages every track.
-  // Also stores the strict flag in `strictFaces`, where the worker reads it.
+  // Also stores the strict flag in `strictFaces`, where the worker reads it. A NaN setting counts as
+  // its default and `smooth` is held to 0..1; detections with a non-finite number are ignored.
   void Step(const TrackerSettings& settings, DetectionExchange& exchange, std::atomic<bool>& strictFaces);
 
   const std::vector<TrackedFace>& tracks() const { return tracks_; }

@@ -155,7 +155,7 @@ FFUInt32 FXBase::OnGLReady() {
       fields.CompilePrograms(frameworkMotion) &&
       (!stateEnabled || stateProgram.Compile(VertexSource(), BuildFragmentSource(stateSource), "state program")) &&
       (!preEnabled || preProgram.Compile(VertexSource(), BuildFragmentSource(preSource), "pre program")) &&
-      (echoCount == 0 || echo.CompileProgram()) && stab.CompilePrograms() &&
+      (echoCount == 0 || echo.CompileProgram()) && debris.CompilePrograms() && stab.CompilePrograms() &&
       fx::CompileInternal(blitProgram, ZOL_TEXT(zol_glsl_blit), "blit program");
   return ok ? FF_SUCCESS : FF_FAIL;
 }
@@ -164,6 +164,7 @@ void FXBase::OnGLRelease() {
   fields.FreePrograms();
   stab.FreePrograms();
   echo.FreeProgram();
+  debris.FreePrograms();
   preProgram.Free();
   stateProgram.Free();
   blitProgram.Free();
@@ -171,6 +172,7 @@ void FXBase::OnGLRelease() {
   stab.Release();
   echo.Release();
   state.Release();
+  debris.Release();
   preTarget.Release();
   scaledOutput.Release();
   emptyTexture.Release();
@@ -194,9 +196,11 @@ FFUInt32 FXBase::OnRenderFrame(ProcessOpenGLStruct* frameRecord) {
   if (echoCount > 0) RunHistGroup(f);
   if (preEnabled) RunPreGroup(f);
   if (stateEnabled) RunStateGroup(f);
-  if (RunMainGroup(f) == MainTarget::Scaled) RunBlitGroup(f);
+  const MainTarget target = RunMainGroup(f);
+  if (target == MainTarget::Scaled) RunBlitGroup(f);
+  if (target == MainTarget::Debris) RunDebrisGroup(f);
   SetViewport(f.hostViewport);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE0);  // the host gets its state back with unit 0 active
   fx::PassTiming::Process().passTimesEnd();
   perfLog.perfFrameEnd(platform::SteadySeconds(), f.hostViewport[2], f.hostViewport[3], f.renderScale);
   return FF_SUCCESS;
@@ -376,18 +380,36 @@ bool FXBase::EnsureScaledOutput(int renderWidth, int renderHeight) {
   return true;
 }
 
+// Debris draws the final picture itself from the effect's picture at the render size; otherwise a
+// reduced render scale draws into the scaled target for the blit, or the effect draws straight
+// into the host framebuffer. A target that cannot be made falls through to the next choice.
+FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSetup& f) {
+  const int material = host::ReadOption(*this, "Material", 0);
+  if (material != 0 && host::ReadFloat(*this, "Debris", 0.0f) > 0.001f &&
+      debris.Ensure(f.renderWidth, f.renderHeight, f.hostViewport[2], f.hostViewport[3]))
+    return MainTarget::Debris;
+  // Switched off (or not makeable): the pieces go, and so does their memory.
+  debris.Release();
+  if (f.renderScale < 0.999f && EnsureScaledOutput(f.renderWidth, f.renderHeight)) return MainTarget::Scaled;
+  return MainTarget::Direct;
+}
+
 FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
   Mark(fx::kGroupMain);
-  const bool scaled = f.renderScale < 0.999f && EnsureScaledOutput(f.renderWidth, f.renderHeight);
+  const MainTarget target = ChooseMainTarget(f);
+  const RenderTarget* offscreenTarget =
+      target == MainTarget::Debris ? &debris.debrisSource : (target == MainTarget::Scaled ? &scaledOutput : nullptr);
   std::optional<ffglex::ScopedFBOBinding> offscreen;
-  if (scaled) {
-    offscreen.emplace(scaledOutput.framebuffer);
-    glViewport(0, 0, f.renderWidth, f.renderHeight);
+  if (offscreenTarget) {
+    offscreen.emplace(offscreenTarget->framebuffer);
+    glViewport(0, 0, offscreenTarget->width, offscreenTarget->height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   glUseProgram(mainProgram.Name());
-  if (scaled) mainProgram.SetVec2("resolution", static_cast<float>(f.renderWidth), static_cast<float>(f.renderHeight));
+  if (offscreenTarget)
+    mainProgram.SetVec2("resolution", static_cast<float>(offscreenTarget->width),
+                        static_cast<float>(offscreenTarget->height));
   // Bars elapsed: a bar phase that falls back by more than half a bar has wrapped.
   const float phase = GetBarPhase();
   if (phase < lastPhase - 0.5f) beatCount += 1.0f;
@@ -402,7 +424,23 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
     OnEffectDrawn();
     if (brandEnabled) OnBrandDrawn();
   }
-  return scaled ? MainTarget::Scaled : MainTarget::Direct;
+  return target;
+}
+
+void FXBase::RunDebrisGroup(const FrameSetup& f) {
+  Mark(fx::kGroupDebris);
+  fx::Debris::StepInputs in;
+  in.physField = fields.PhysField();
+  in.maskField = fields.MaskField();
+  in.motionField = frameworkMotion ? fields.MotionField() : 0;
+  in.dt = frameDt;
+  in.amount = host::ReadFloat(*this, "Debris", 0.0f);
+  in.inertia = host::ReadFloat(*this, "Inertia", 1.0f);
+  in.collide = host::ReadFloat(*this, "Collide", 1.0f);
+  in.ground = host::ReadFloat(*this, "Ground", 1.0f);
+  in.row = fx::DebrisMaterialFor(host::ReadOption(*this, "Material", 0), autoMaterial);
+  debris.Step(in, quad);
+  debris.Draw(f.hostViewport, frameDt, in.row, quad);
 }
 
 void FXBase::RunBlitGroup(const FrameSetup& f) {

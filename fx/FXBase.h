@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AnalysisFields.h"
+#include "Debris.h"
 #include "EchoFrames.h"
 #include "Effect.h"
 #include "InternalPass.h"
@@ -80,6 +81,7 @@ class FXBase : public ffglqs::Effect {
   fx::Stabiliser stab;
   fx::EchoFrames echo;
   fx::StateMemory state;
+  fx::Debris debris;
 
   RenderTarget preTarget;
   int preWidth = 0, preHeight = 0;
@@ -111,7 +113,7 @@ class FXBase : public ffglqs::Effect {
     double time = 0.0;
   };
   enum class PassKind { Pre, State, Main };
-  enum class MainTarget { Direct, Scaled };
+  enum class MainTarget { Direct, Scaled, Debris };
 
   void addFrameworkParams(bool ownsMotion, bool make3D, EffectKind kind);
   FrameSetup BeginFrame(const FFGLTextureStruct& input);
@@ -125,9 +127,11 @@ class FXBase : public ffglqs::Effect {
   void RunStateGroup(const FrameSetup& f);
   MainTarget RunMainGroup(const FrameSetup& f);
   void RunBlitGroup(const FrameSetup& f);
+  void RunDebrisGroup(const FrameSetup& f);
 
   // Binds every sampler of the common library for a pass: its field, or black where there is none.
   void BindCommonTextures(ffglex::GLProgram& program, fx::TextureUnits& units, const FrameSetup& f, PassKind kind);
+  MainTarget ChooseMainTarget(const FrameSetup& f);
   bool EnsureScaledOutput(int renderWidth, int renderHeight);
   float ReadDecay(float fallback) const;
 

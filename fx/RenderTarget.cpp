@@ -8,10 +8,12 @@ bool RenderTarget::Create(int w, int h, GLenum format) {
   glGenTextures(1, &texture);
   {
     ffglex::ScopedTextureBinding textureBinding(texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, GL_RGBA,
-                 format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Integer textures cannot be filtered; with linear filtering they would read as incomplete.
+    const bool integer = format == GL_RGBA32UI;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, integer ? GL_RGBA_INTEGER : GL_RGBA,
+                 format == GL_RGBA8 ? GL_UNSIGNED_BYTE : (integer ? GL_UNSIGNED_INT : GL_FLOAT), nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }

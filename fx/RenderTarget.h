@@ -9,13 +9,14 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  // Refuses while a framebuffer exists (release first). Linear filtering, clamp to edge; the draw
-  // and read framebuffer bindings are restored. False, with nothing left allocated, when the
-  // framebuffer is incomplete.
+  // Refuses while a framebuffer exists (release first). Linear filtering (nearest for the integer
+  // format `GL_RGBA32UI`), clamp to edge; the draw and read framebuffer bindings are restored.
+  // False, with nothing left allocated, when the framebuffer is incomplete.
   bool Create(int width, int height, GLenum internalFormat);
   void Release();
   bool Valid() const { return framebuffer != 0; }
-  // Clears to transparent black, keeping the caller's framebuffer bindings and viewport.
+  // Clears to transparent black (floating-point and normalised formats), keeping the caller's
+  // framebuffer bindings and viewport.
   void Clear();
 
   int width = 0;

@@ -15,9 +15,10 @@ struct DirectoryEntry {
   bool isDirectory = false;
 };
 
-// The entries of a folder in the order the system reports them, without "." and "..". A link is
-// reported as what it points to. Nothing when the folder cannot be opened.
-std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& folder);
+// The entries of a folder in the order the system reports them, without "." and "..", at most
+// maxEntries of them. A link is reported as what it points to. Nothing when the folder cannot be
+// opened.
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& folder, size_t maxEntries = SIZE_MAX);
 
 struct FileStatus {
   int64_t modifiedSeconds = 0;

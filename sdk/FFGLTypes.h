@@ -15,6 +15,7 @@ constexpr FFUInt32 FF_SUCCESS = 0;
 constexpr FFUInt32 FF_FAIL = 0xFFFFFFFF;
 constexpr FFUInt32 FF_SUPPORTED = 1;
 constexpr FFUInt32 FF_UNSUPPORTED = 0;
+constexpr FFUInt32 FF_INPUT_INUSE = 1;
 
 enum FFFunctionCode : FFUInt32 {
   FF_GET_INFO = 0,
@@ -133,6 +134,33 @@ struct GetParameterElementNameStruct {
 };
 using GetParameterElementValueStruct = GetParameterElementNameStruct;
 using GetFileParameterExtensionStruct = GetParameterElementNameStruct;
+
+struct GetSeparatorElementIndexStruct {
+  FFUInt32 ParameterNumber;
+  FFUInt32 SeparatorIndex;
+};
+
+struct ParamEventStruct {
+  FFUInt32 ParameterNumber;
+  uint64_t eventFlags;
+};
+// Parameter events (code 46): the host passes a buffer of numEvents records, or none to ask for
+// the count; the plug-in writes how many it has.
+struct GetParamEventsStruct {
+  FFUInt32 numEvents;
+  ParamEventStruct* events;
+};
+
+struct GetThumbnailStruct {
+  FFUInt32 width;
+  FFUInt32 height;
+  void* rgbaPixelBuffer;
+};
+
+struct SetHostinfoStruct {
+  const char* name;
+  const char* version;
+};
 
 struct SetBeatinfoStruct {
   float bpm;

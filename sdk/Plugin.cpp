@@ -3,6 +3,7 @@
 #include "Embedded.h"
 #include "Environment.h"
 #include "GLLoader.h"
+#include "HostGLState.h"
 
 ZOL_EMBEDDED(zol_glsl_effect_vertex);
 
@@ -39,16 +40,23 @@ FFUInt32 Plugin::DeInitGL() {
 }
 
 FFUInt32 Plugin::ProcessOpenGL(ProcessOpenGLStruct* frameRecord) {
+  const ffglex::HostGLState host;
   ++frame;
   time = followHostTime ? static_cast<float>(hostTime)
                         : std::chrono::duration<float>(std::chrono::steady_clock::now() - startTime).count();
   deltaTime = frame == 1 ? time : time - lastTime;
   lastTime = time;
-  glUseProgram(mainProgram.Name());
-  UploadHostUniforms(mainProgram);
-  OnFrameUpdate();
-  const FFUInt32 result = OnRenderFrame(frameRecord);
-  glUseProgram(0);
+  FFUInt32 result = FF_FAIL;
+  try {
+    glUseProgram(mainProgram.Name());
+    UploadHostUniforms(mainProgram);
+    OnFrameUpdate();
+    result = OnRenderFrame(frameRecord);
+  } catch (...) {
+    host.RestoreAfterFault();
+    throw;
+  }
+  host.Restore();
   return result;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 FontCatalogue ScanRoots(const std::vector<std::string>& roots) {
   FontCatalogue found;
-  for (const auto& root : roots) scanFontFolder(root, found, 0);
+  FontFolderScan scan(found);  // one walk, so a folder under two roots is read once
+  for (const auto& root : roots) scan.Scan(root, 0);
   std::sort(found.begin(), found.end(), [](const FontEntry& a, const FontEntry& b) { return a.name < b.name; });
   return found;
 }

@@ -5,23 +5,9 @@
 
 #include "FileSystem.h"
 #include "FontFileFaces.h"
+#include "Utf8.h"
 
 namespace text {
-namespace {
-
-void AddFacesOfFile(const std::string& path, FontCatalogue& list) {
-  FileByteSource file(path);
-  if (!file.IsOpen()) return;
-  for (auto& face : listNamedFaces(file)) {
-    FontEntry entry;
-    entry.name = std::move(face.name);
-    entry.path = path;
-    entry.faceIndex = face.faceIndex;
-    list.push_back(std::move(entry));
-  }
-}
-
-}  // namespace
 
 bool HasFontFileExtension(const std::string& fileName) {
   if (fileName.size() <= 4) return false;
@@ -31,18 +17,38 @@ bool HasFontFileExtension(const std::string& fileName) {
   return extension == ".ttf" || extension == ".otf" || extension == ".ttc";
 }
 
-void scanFontFolder(const std::string& folder, FontCatalogue& list, int depth) {
-  if (depth >= kMaxScanDepth || list.size() > kMaxScannedFaces) return;
-  const auto entries = platform::ListDirectory(folder);
+void FontFolderScan::AddFacesOfFile(const std::string& path) {
+  FileByteSource file(path);
+  if (!file.IsOpen()) return;
+  for (auto& face : listNamedFaces(file)) {
+    FontEntry entry;
+    entry.name = cleanLabelText(face.name, kMaxFontNameCodePoints);
+    if (entry.name.empty()) continue;
+    entry.path = path;
+    entry.faceIndex = face.faceIndex;
+    list.push_back(std::move(entry));
+  }
+}
+
+void FontFolderScan::Scan(const std::string& folder, int depth) {
+  if (depth >= kMaxScanDepth || list.size() > kMaxScannedFaces || entriesLeft == 0) return;
+  const auto identity = platform::IdentifyFolder(folder);
+  if (!identity || !entered.insert(*identity).second) return;
+  const auto entries = platform::ListDirectory(folder, entriesLeft);
   if (!entries) return;
+  entriesLeft -= entries->size();
   for (const auto& entry : *entries) {
     const std::string path = platform::JoinPath(folder, entry.name);
     if (entry.isDirectory) {
-      scanFontFolder(path, list, depth + 1);
+      Scan(path, depth + 1);
     } else if (HasFontFileExtension(entry.name)) {
-      AddFacesOfFile(path, list);
+      AddFacesOfFile(path);
     }
   }
+}
+
+void scanFontFolder(const std::string& folder, FontCatalogue& list, int depth) {
+  FontFolderScan(list).Scan(folder, depth);
 }
 
 }  // namespace text

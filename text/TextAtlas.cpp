@@ -8,6 +8,7 @@
 #include "ScopedBindings.h"
 #include "TextBitmap.h"
 #include "TrueTypeLineRenderer.h"
+#include "Utf8.h"
 
 namespace text {
 namespace {
@@ -62,8 +63,9 @@ void TextAtlas::ensure(int32_t newWidth, int32_t newRowHeight, int32_t newRows) 
   rowWidth.assign(static_cast<size_t>(rows), 0.0f);
 }
 
-float TextAtlas::setRow(int32_t row, const FontEntry& entry, std::string_view text) {
+float TextAtlas::setRow(int32_t row, const FontEntry& entry, std::string_view fullText) {
   if (row < 0 || row >= rows || texture == 0) return 0.0f;
+  const std::string_view text = truncateCodePoints(fullText, kMaxRowCodePoints);
   std::string key = RowKey(entry, text);
   if (key == rowKey[row]) return rowWidth[row];
 

@@ -16,6 +16,10 @@ namespace text {
 // A row renders again only when its font name or text changes.
 class TextAtlas {
  public:
+  // A row shows at most this many code points of its text; the rest is dropped before rendering,
+  // so no text, however long, costs more than a row's worth of work and memory.
+  static constexpr size_t kMaxRowCodePoints = 256;
+
   TextAtlas() = default;
   TextAtlas(const TextAtlas&) = delete;
   TextAtlas& operator=(const TextAtlas&) = delete;
@@ -24,8 +28,9 @@ class TextAtlas {
   // (re)created. Cheap while the dimensions stay the same.
   void ensure(int32_t width, int32_t rowHeight, int32_t rows);
 
-  // Renders text with entry's font into row and returns the texels the line occupies from the left
-  // edge (0 for an empty text, a font that cannot be opened or a row out of range).
+  // Renders text (its first kMaxRowCodePoints code points) with entry's font into row and returns
+  // the texels the line occupies from the left edge (0 for an empty text, a font that cannot be
+  // opened or a row out of range).
   float setRow(int32_t row, const FontEntry& entry, std::string_view text);
 
   // Deletes the texture; the next ensure creates a new one.

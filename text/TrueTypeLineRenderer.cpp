@@ -12,13 +12,17 @@ namespace {
 constexpr float kMargin = 4.0f;
 constexpr float kFallbackScale = 0.92f;
 constexpr int kMaxGlyphBox = 4095;
+// However a font measures its glyphs, a line bitmap is never wider: the atlas shrinks it to its own
+// width anyway.
+constexpr float kMaxLineWidth = 32768.0f;
 // Be Vietnam Pro Black: catalogue entry 4, so both share one cached record.
 constexpr size_t kFallbackEmbeddedIndex = 3;
 
 // A font at the size it draws with.
 struct ScaledFace {
-  const stbtt_fontinfo* info;
+  const LoadedFont* font;
   float scale;
+  const stbtt_fontinfo* info() const { return &font->info; }
 };
 
 // One code point of the line with the face that draws it.
@@ -28,8 +32,8 @@ struct PlacedGlyph {
   int glyph;
 };
 
-const LoadedFont* FallbackFont() {
-  const LoadedFont* fallback = openFont(embeddedFonts()[kFallbackEmbeddedIndex]);
+FontHandle FallbackFont() {
+  FontHandle fallback = openFont(embeddedFonts()[kFallbackEmbeddedIndex]);
   return fallback && fallback->ok ? fallback : nullptr;
 }
 
@@ -44,9 +48,9 @@ std::vector<PlacedGlyph> PlaceGlyphs(const std::vector<uint32_t>& codePoints, co
   std::vector<PlacedGlyph> glyphs;
   glyphs.reserve(codePoints.size());
   for (uint32_t cp : codePoints) {
-    const int g = stbtt_FindGlyphIndex(main.info, static_cast<int>(cp));
+    const int g = main.font->UsableGlyph(stbtt_FindGlyphIndex(main.info(), static_cast<int>(cp)));
     if (fallback && cp > 127 && g == 0) {
-      const int fg = stbtt_FindGlyphIndex(fallback->info, static_cast<int>(cp));
+      const int fg = fallback->font->UsableGlyph(stbtt_FindGlyphIndex(fallback->info(), static_cast<int>(cp)));
       if (fg != 0) {
         glyphs.push_back({cp, fallback, fg});
         continue;
@@ -61,10 +65,11 @@ std::vector<PlacedGlyph> PlaceGlyphs(const std::vector<uint32_t>& codePoints, co
 float glyphAdvance(const std::vector<PlacedGlyph>& glyphs, size_t i) {
   const PlacedGlyph& g = glyphs[i];
   int advance = 0, leftBearing = 0;
-  stbtt_GetGlyphHMetrics(g.face->info, g.glyph, &advance, &leftBearing);
+  stbtt_GetGlyphHMetrics(g.face->info(), g.glyph, &advance, &leftBearing);
   float result = static_cast<float>(advance) * g.face->scale;
   if (i + 1 < glyphs.size() && glyphs[i + 1].face == g.face) {
-    result += static_cast<float>(stbtt_GetGlyphKernAdvance(g.face->info, g.glyph, glyphs[i + 1].glyph)) * g.face->scale;
+    result +=
+        static_cast<float>(stbtt_GetGlyphKernAdvance(g.face->info(), g.glyph, glyphs[i + 1].glyph)) * g.face->scale;
   }
   return result;
 }
@@ -82,28 +87,41 @@ void BlendGlyph(TextBitmap& out, const std::vector<unsigned char>& glyph, int gw
   }
 }
 
+// A glyph whose outline fails its checks draws nothing, like an empty one; the pen still advances.
+// Only the rows of its box that fall inside the line are rasterised, so a font that claims huge
+// glyph boxes costs no more than the line itself.
 void DrawGlyph(TextBitmap& out, const PlacedGlyph& g, float pen, int baseline) {
+  if (pen >= static_cast<float>(out.width) || !g.face->font->GlyphDrawable(g.glyph)) return;
   const float shift = pen - std::trunc(pen);
   const float s = g.face->scale;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetGlyphBitmapBoxSubpixel(g.face->info, g.glyph, s, s, shift, 0.0f, &x0, &y0, &x1, &y1);
+  stbtt_GetGlyphBitmapBoxSubpixel(g.face->info(), g.glyph, s, s, shift, 0.0f, &x0, &y0, &x1, &y1);
   const int gw = x1 - x0;
   const int gh = y1 - y0;
   if (gw < 1 || gw > kMaxGlyphBox || gh < 1 || gh > kMaxGlyphBox) return;
-  std::vector<unsigned char> glyph(static_cast<size_t>(gw) * gh, 0);
-  stbtt_MakeGlyphBitmapSubpixel(g.face->info, glyph.data(), gw, gh, gw, s, s, shift, 0.0f, g.glyph);
-  BlendGlyph(out, glyph, gw, gh, static_cast<int>(pen) + x0, baseline + y0);
+  const int top = baseline + y0;
+  const int firstRow = std::max(0, -top);
+  const int rows = std::min(gh, out.height - top) - firstRow;
+  if (rows < 1) return;
+  std::vector<unsigned char> glyph(static_cast<size_t>(gw) * rows, 0);
+  stbtt_vertex* shape = nullptr;
+  const int vertices = stbtt_GetGlyphShape(g.face->info(), g.glyph, &shape);
+  stbtt__bitmap window{gw, rows, gw, glyph.data()};
+  // As stbtt_MakeGlyphBitmapSubpixel rasterises the whole box, from its first line in the line.
+  stbtt_Rasterize(&window, 0.35f, shape, vertices, s, s, shift, 0.0f, x0, y0 + firstRow, 1, nullptr);
+  stbtt_FreeShape(g.face->info(), shape);
+  BlendGlyph(out, glyph, gw, rows, static_cast<int>(pen) + x0, top + firstRow);
 }
 
 }  // namespace
 
 bool renderTrueTypeLine(const LoadedFont* font, std::string_view text, int32_t pixelHeight, TextBitmap& out) {
   if (!font || !font->ok) return false;
-  const LoadedFont* fallbackFont = FallbackFont();
+  const FontHandle fallbackFont = FallbackFont();
   const float px = static_cast<float>(pixelHeight);
-  const ScaledFace main{&font->info, stbtt_ScaleForPixelHeight(&font->info, px)};
+  const ScaledFace main{font, stbtt_ScaleForPixelHeight(&font->info, px)};
   ScaledFace fallback{};
-  if (fallbackFont) fallback = {&fallbackFont->info, kFallbackScale * px / FontHeightUnits(fallbackFont->info)};
+  if (fallbackFont) fallback = {fallbackFont.get(), kFallbackScale * px / FontHeightUnits(fallbackFont->info)};
 
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &lineGap);
@@ -113,7 +131,7 @@ bool renderTrueTypeLine(const LoadedFont* font, std::string_view text, int32_t p
   const auto glyphs = PlaceGlyphs(decodeUtf8(text), main, fallbackFont ? &fallback : nullptr);
   float penEnd = kMargin;
   for (size_t i = 0; i < glyphs.size(); ++i) penEnd += glyphAdvance(glyphs, i);
-  out.Reset(std::max(8, static_cast<int>(penEnd) + 8), height);
+  out.Reset(std::max(8, static_cast<int>(std::clamp(penEnd, 0.0f, kMaxLineWidth)) + 8), height);
 
   float pen = kMargin;
   for (size_t i = 0; i < glyphs.size(); ++i) {

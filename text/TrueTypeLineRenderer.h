@@ -11,5 +11,8 @@ namespace text {
 // Non-ASCII characters the font lacks come from the embedded Be Vietnam Pro Black at 92 % size.
 // False when font is null or not usable.
 bool renderTrueTypeLine(const LoadedFont* font, std::string_view text, int32_t pixelHeight, TextBitmap& out);
+inline bool renderTrueTypeLine(const FontHandle& font, std::string_view text, int32_t pixelHeight, TextBitmap& out) {
+  return renderTrueTypeLine(font.get(), text, pixelHeight, out);
+}
 
 }  // namespace text

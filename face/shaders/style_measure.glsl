@@ -2,9 +2,12 @@
 // Measure (style 6): eye and mouth crops in seven tilted quads around each face, chained
 // by thin blue lines, each with a tag that reads like a measurement (4.27).
 
+// Cells 0 to 3 read like 4.27: hundreds, a decimal point, tens, units. The tag's margin (cells
+// -1 and 4) stays blank.
 float measureTagInk(vec2 tq, int n) {
   int ci = int(floor(tq.x));
   float fx = fract(tq.x);
+  if (ci < 0 || ci > 3) return 0.0;
   if (ci == 1) return (abs(fx - 0.3) <= 0.12 && tq.y >= 0.1 && tq.y <= 0.3) ? 1.0 : 0.0;
   int digit = ci == 0 ? n / 100 : (ci == 2 ? (n / 10) % 10 : n % 10);
   return glyph(vec2(fx, tq.y), digit);
@@ -50,7 +53,8 @@ vec4 styleMeasure(FacePixel f) {
       float chain = segmentLine(P, prev, qc, lw) * fa * 0.8;
       res = over(layerPM(bl, max(outline, chain)), res);
 
-      vec2 tq = (P - (qc + R * qh)) / vec2(0.75 * th, th);
+      // R takes the frame into the quad, so the quad's corner qh goes back out with R's transpose.
+      vec2 tq = (P - (qc + qh * R)) / vec2(0.75 * th, th);
       if (tq.x >= -0.2 && tq.x < 4.2 && tq.y >= -0.2 && tq.y < 1.2) {
         float ink = measureTagInk(tq, int(h.x * 999.0));
         res = over(layerPM(mix(vec3(0.96, 1.0, 0.92), vec3(0.05, 0.1, 0.3), ink), fa), res);

@@ -5,6 +5,15 @@
 // Half-height of the band at x along it, narrowing towards the ends.
 float drapeProfile(float x, float hw, float hh) { return hh * (1.0 - 0.35 * smoothstep(0.4, 1.0, abs(x) / hw)); }
 
+// Whether a point of the band (lpw, in the band's wrapped frame) lies beyond every blossom: cells
+// draw only when their centre is within 1.35 of the band's half size (inBand is 0 beyond), and a
+// blossom reaches at most one cell of the largest layer (1.3 cs) and the sway (0.01 ed) past its
+// centre. Taken on the wrapped position, so skipping these points cannot change the picture.
+bool drapeBeyondReach(vec2 lpw, float hw, float hh, float cs, float ed) {
+  float reach = 1.3 * abs(cs) + 0.01 * abs(ed);
+  return abs(lpw.x) > 1.35 * abs(hw) + reach || abs(lpw.y) > 1.35 * max(hh, 1e-4) + reach;
+}
+
 // One blossom cell of layer n, put beneath acc. cid is the cell, q the band coordinate.
 vec4 drapeBlossom(vec4 acc, vec2 q, vec2 cid, int n, float sc, float cs, float hw, float hh, float fid) {
   float fn = float(n);
@@ -55,10 +64,9 @@ vec4 stylePetalDrape(FacePixel f) {
 
     float hw = ed * Drape_Width;
     float hh = ed * Drape_Height;
-    if (abs(lp.x) > 1.15 * hw || abs(lp.y) > 1.4 * drapeProfile(lp.x, hw, hh)) continue;
-
     float cs = 0.09 * ed * Bloom_Size;
     lp.y += lp.x * lp.x / max(hw, 1e-4) * 0.6 + 0.12 * lp.x;  // the band curves and tilts a little
+    if (drapeBeyondReach(lp, hw, hh, cs, ed)) continue;
 
     vec4 acc = vec4(0.0);
     for (int n = 0; n < 3; ++n) {

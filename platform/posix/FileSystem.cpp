@@ -82,11 +82,13 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& folder) {
+std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::string& folder, size_t maxEntries) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
   if (!dir) return std::nullopt;
   std::vector<DirectoryEntry> entries;
-  while (const dirent* entry = readdir(dir.get())) {
+  while (entries.size() < maxEntries) {
+    const dirent* entry = readdir(dir.get());
+    if (!entry) break;
     if (IsDotEntry(entry->d_name)) continue;
     entries.push_back({entry->d_name, IsDirectory(folder, *entry)});
   }

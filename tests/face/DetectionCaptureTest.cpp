@@ -78,6 +78,34 @@ TEST_F(DetectionCaptureTest, ABusyWorkerMeansNoCapture) {
   EXPECT_GE(facetest::ScriptedDetector::Instance().Snapshot().calls, 2);
 }
 
+// Synchronous mode with a detector that does not come back: the frame waits its bounded time and
+// goes on without the result, later frames do not wait at all, and the result arrives once it is done.
+TEST_F(DetectionCaptureTest, SynchronousWaitsAreBounded) {
+  setenv("FX_FACE_SYNC", "1", 1);  // read at the first capture of this process
+  auto script = facetest::ScriptedDetector::Instance().Snapshot();
+  script.holdInside = true;
+  facetest::ScriptedDetector::Instance().Reset(script);
+  auto s = StartSession(160, 120);
+  s->SetInput(zoltest::SolidImage(160, 120, 30, 60, 90));
+  double t = 0;
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, DetectionCapture::kSyncResultWait);
+  EXPECT_LT(waited, DetectionCapture::kSyncResultWait + std::chrono::seconds(3));
+  EXPECT_TRUE(Effect(*s).Tracks().empty());
+  start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  facetest::ScriptedDetector::Instance().Release();
+  for (int i = 0; i < 200 && Effect(*s).Tracks().empty(); ++i) {
+    ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Effect(*s).Tracks().size(), 1u);
+  unsetenv("FX_FACE_SYNC");
+}
+
 TEST_F(DetectionCaptureTest, TheWorkerSeesTheCapturedPictureTopRowFirstInBgr) {
   zolfx::Image input = zoltest::SolidImage(128, 96, 0, 0, 0);
   for (int y = 0; y < 48; ++y)  // top half red, bottom half blue

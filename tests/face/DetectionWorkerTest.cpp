@@ -1,8 +1,11 @@
 // The detection worker driven through its exchange, with a scripted detector in place of the network.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "DetectionWorker.h"
@@ -192,6 +195,42 @@ TEST_F(DetectionWorkerTest, NoUsableResultPublishesAnEmptyList) {
     std::lock_guard lock(exchange.mutex);
     EXPECT_EQ(exchange.resultGeneration, before + 1);
   }
+}
+
+TEST_F(DetectionWorkerTest, ADetectorThatThrowsAnswersEmptyAndTheWorkerGoesOn) {
+  facetest::DetectorScript script;
+  script.records = {PlausibleFace()};
+  script.count = 1;
+  script.throws = true;
+  ScriptedDetector::Instance().Reset(script);
+  EXPECT_TRUE(DetectScripted().empty());
+  EXPECT_TRUE(DetectScripted().empty());
+  EXPECT_TRUE(worker.Running());
+  script.throws = false;
+  ScriptedDetector::Instance().Reset(script);
+  EXPECT_EQ(DetectScripted().size(), 1u);
+  std::lock_guard lock(exchange.mutex);
+  EXPECT_EQ(exchange.resultGeneration, 3);
+}
+
+// With the address space used up, the system cannot give a new thread its stack.
+TEST_F(DetectionWorkerTest, AThreadThatCannotStartIsReportedAndNothingRuns) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer runtimes end the process when their own mappings fail";
+#endif
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1 << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  const bool started = worker.Start();
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(worker.Running());
+  EXPECT_TRUE(worker.Start());
+  EXPECT_TRUE(worker.Running());
 }
 
 TEST_F(DetectionWorkerTest, StopWhileIdleEndsTheThread) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "FaceTracker.h"
 
@@ -240,3 +241,48 @@ TEST_F(FaceTrackerTest, AnEmptyResultCountsAMissForEveryTrack) {
 }
 
 }  // namespace
+
+// Host values outside the range, or NaN: every tracked value stays finite and moves from where the
+// track started toward its target without passing it, at the rate of the clamped setting.
+TEST_F(FaceTrackerTest, SmoothOutsideItsRangeOrNaNKeepsBoxesBetweenStartAndTarget) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float smooth;
+    float rate;  // of the clamped or default value
+  } cases[] = {{-1.0f, 0.65f}, {1.5f, 0.07f}, {3.0f, 0.07f}, {nan, 0.65f - 0.58f * 0.6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Smooth " << c.smooth);
+    FaceTracker fresh;
+    settings.smooth = c.smooth;
+    Publish({Detection(0.40f, 0.40f, 0.60f, 0.60f)});
+    fresh.Step(settings, exchange, strictFaces);
+    Publish({Detection(0.45f, 0.35f, 0.65f, 0.55f)});
+    fresh.Step(settings, exchange, strictFaces);
+    ASSERT_EQ(fresh.tracks().size(), 1u);
+    EXPECT_NEAR(fresh.tracks()[0].box[0], 0.40f + 0.05f * c.rate, 1e-6);
+    for (int frame = 0; frame < 200; ++frame) {
+      fresh.Step(settings, exchange, strictFaces);
+      const TrackedFace& t = fresh.tracks()[0];
+      ASSERT_TRUE(std::isfinite(t.alpha) && std::isfinite(t.age));
+      for (float v : {t.box[0], t.eyes[0], t.noseMouth[0]}) ASSERT_TRUE(std::isfinite(v));
+      ASSERT_GE(t.box[0], 0.40f);
+      ASSERT_LE(t.box[0], 0.45f);
+      ASSERT_LE(t.box[1], 0.40f);
+      ASSERT_GE(t.box[1], 0.35f);
+    }
+  }
+}
+
+TEST_F(FaceTrackerTest, NaNSettingsReadAsTheirDefaultsAndNaNDetectionsAreIgnored) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  settings.minConfidence = nan;
+  settings.maxBoxSize = nan;
+  DetectedFace broken = Detection(0.1f, 0.1f, 0.3f, 0.3f);
+  broken.eyes[2] = nan;
+  DetectedFace unscored = Detection(0.6f, 0.6f, 0.8f, 0.8f, nan);
+  // Below the default confidence 0.45, at it, and wider than the default 0.6.
+  PublishAndStep({Detection(0.1f, 0.5f, 0.2f, 0.6f, 0.44f), Detection(0.4f, 0.4f, 0.5f, 0.5f, 0.45f),
+                  Detection(0.0f, 0.0f, 0.65f, 0.65f), broken, unscored});
+  ASSERT_EQ(tracks().size(), 1u);
+  EXPECT_EQ(tracks()[0].box[0], 0.4f);
+}

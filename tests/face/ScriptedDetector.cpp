@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace facetest {
 
@@ -25,6 +26,7 @@ int* ScriptedDetector::Detect(unsigned char* resultBuffer, unsigned char* bgr, i
     self.changed_.wait(lock, [&] { return !s.holdInside; });
     s.inside = false;
   }
+  if (s.throws) throw std::bad_alloc();
   if (s.returnNull) return nullptr;
   const int32_t count = s.count;
   std::memcpy(resultBuffer, &count, sizeof count);

@@ -16,6 +16,7 @@ struct DetectorScript {
   int count = 0;            // written as the face count; may differ from records.size()
   bool returnNull = false;  // the detector cannot run
   bool holdInside = false;  // block inside the call until Release()
+  bool throws = false;      // the call throws std::bad_alloc, as a detector out of memory
   int calls = 0;
   bool inside = false;         // a call is blocked now
   std::vector<uint8_t> image;  // the last image passed in

@@ -36,14 +36,15 @@ std::vector<std::vector<LoggedFace>> ReadTracks(const std::string& path) {
   return frames;
 }
 
-std::vector<std::vector<LoggedFace>> RenderTracks(const std::string& input, int frames) {
+std::vector<std::vector<LoggedFace>> RenderTracks(const std::string& input, int frames,
+                                                  const std::string& options = "") {
   // CTest runs the tests of this file as separate processes at the same time: one file set each.
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   const std::string tracks = testing::TempDir() + "zol_tracks_" + name + ".jsonl";
   const std::string out = testing::TempDir() + "zol_tracks_" + name + ".png";
-  const std::string command = std::string("FX_FACE_SYNC=1 ") + ZOL_ZOLFX_PATH + " render --in " + input +
-                              " --out " + out + " --frames " + std::to_string(frames) + " --tracks " + tracks +
-                              " --set Style=Surveillance 2>/dev/null";
+  const std::string command = std::string("FX_FACE_SYNC=1 ") + ZOL_ZOLFX_PATH + " render --in " + input + " --out " +
+                              out + " --frames " + std::to_string(frames) + " --tracks " + tracks +
+                              " --set Style=Surveillance " + options + " 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return ReadTracks(tracks);
 }
@@ -68,6 +69,13 @@ TEST(SyncPipelineTest, OneFaceKeepsItsIdAndFadesIn) {
   EXPECT_GT(last.eye1y, last.mouthy);
   EXPECT_LT(last.eye1y, last.y1);
   EXPECT_GT(last.mouthy, last.y0);
+}
+
+// An explicit --async wins over an inherited FX_FACE_SYNC: results arrive frames later, as live.
+TEST(SyncPipelineTest, AsyncOverridesTheEnvironment) {
+  const auto frames = RenderTracks(zoltest::SourcePath("samples/astronaut.jpg"), 2, "--async");
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_TRUE(frames[0].empty());
 }
 
 TEST(SyncPipelineTest, TwoPhotosSideBySideGiveTwoStableTracks) {

@@ -26,10 +26,10 @@ float Stored(float v) {
   return ToByte(v) / 255.0f;
 }
 
-class AnalysisFieldsTest : public zoltest::GLTest {
+class AnalysisFieldsTest : public zoltest::ProbeTest {
  protected:
   void TearDown() override {
-    unsetenv("ZOL_PROBE_SHADER");
+    ProbeTest::TearDown();
     unsetenv("ZOL_PROBE_KIND");
     unsetenv("ZOL_PROBE_OWN_MOTION");
     unsetenv("ZOL_PROBE_PRE");
@@ -37,21 +37,10 @@ class AnalysisFieldsTest : public zoltest::GLTest {
     unsetenv("FX_FACE_SYNC");
   }
 
-  // A probe instance drawing straight into the host framebuffer; `kind` is its EffectKind.
+  // A probe instance whose `kind` is its EffectKind.
   std::unique_ptr<zolfx::RenderSession> StartProbe(const std::string& shader, int w, int h, int kind = 2) {
-    zoltest::SetProbeShader(shader);
     setenv("ZOL_PROBE_KIND", std::to_string(kind).c_str(), 1);
-    auto s = std::make_unique<zolfx::RenderSession>(zoltest::ProbePlugin(), w, h);
-    std::string error;
-    EXPECT_TRUE(s->Start(error)) << error;
-    Set(*s, "Render_Scale", std::string("Full"));
-    return s;
-  }
-
-  HostPicture Render(zolfx::RenderSession& s, const zolfx::Image& input, double seconds) {
-    s.SetInput(input);
-    EXPECT_TRUE(s.RenderFrame(seconds));
-    return {s.ReadHostPixels(), s.Width()};
+    return ProbeTest::StartProbe(shader, w, h);
   }
 };
 

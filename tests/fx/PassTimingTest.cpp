@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "GLTest.h"
 #include "PassTiming.h"
 
@@ -72,7 +74,8 @@ TEST_F(PassTimingTest, OffWritesNothing) {
 
 TEST_F(PassTimingTest, TheFrameMarksOnlyTheGroupsThatRun) {
   // The switch is read when the library loads, so the frame is seen through zolfx in its own process.
-  const std::string output = testing::TempDir() + "pass_timing.png", log = testing::TempDir() + "pass_timing.log";
+  const std::string stem = testing::TempDir() + "pass_timing_" + std::to_string(getpid());
+  const std::string output = stem + ".png", log = stem + ".log";
   const std::string command = "FX_PASS_TIMES=1 LIBGL_ALWAYS_SOFTWARE=1 " + std::string(ZOL_ZOLFX_PATH) +
                               " render --in " + zoltest::SourcePath("samples/coffee.jpg") + " --out " + output +
                               " --size 64x36 --frames 30 --set Render_Scale=Full 2> " + log;

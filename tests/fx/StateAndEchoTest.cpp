@@ -12,27 +12,12 @@ namespace {
 using zoltest::HostPicture;
 using zoltest::ToByte;
 
-class StateAndEchoTest : public zoltest::GLTest {
+class StateAndEchoTest : public zoltest::ProbeTest {
  protected:
   void TearDown() override {
-    unsetenv("ZOL_PROBE_SHADER");
+    ProbeTest::TearDown();
     unsetenv("ZOL_PROBE_STATE");
     unsetenv("ZOL_PROBE_ECHO");
-  }
-
-  std::unique_ptr<zolfx::RenderSession> StartProbe(const std::string& shader, int w, int h) {
-    zoltest::SetProbeShader(shader);
-    auto s = std::make_unique<zolfx::RenderSession>(zoltest::ProbePlugin(), w, h);
-    std::string error;
-    EXPECT_TRUE(s->Start(error)) << error;
-    Set(*s, "Render_Scale", std::string("Full"));
-    return s;
-  }
-
-  HostPicture Render(zolfx::RenderSession& s, const zolfx::Image& input, double seconds) {
-    s.SetInput(input);
-    EXPECT_TRUE(s.RenderFrame(seconds));
-    return {s.ReadHostPixels(), s.Width()};
   }
 };
 

@@ -1,6 +1,8 @@
 // Instance lifecycle through plugMain: failed initialisation, repeated release.
 #include "FXBase.h"
+#include "GLBindings.h"
 #include "GLTest.h"
+#include "HostFrame.h"
 #include "Probe.h"
 
 namespace {
@@ -37,6 +39,61 @@ TEST_F(LifecycleTest, ProgramThatDoesNotCompileFailsInstantiation) {
     ASSERT_NE(ok, nullptr);
     zoltest::ProbePlugin().Deinstantiate(ok);
   }
+}
+
+// Faults thrown inside the plug-in stop at plugMain: the call fails the way its kind fails and the
+// plug-in goes on working.
+class FaultBarrierTest : public LifecycleTest {
+ protected:
+  void TearDown() override {
+    unsetenv("ZOL_PROBE_THROW");
+    zoltest::ProbePlugin().Deinitialise();
+  }
+};
+
+TEST_F(FaultBarrierTest, AFactoryThatThrowsFailsEveryCallThatNeedsIt) {
+  const auto& probe = zoltest::ProbePlugin();
+  probe.Deinitialise();
+  setenv("ZOL_PROBE_THROW", "factory", 1);
+  EXPECT_EQ(probe.CallU(FF_INITIALISE_V2, 0).UIntValue, FF_FAIL);
+  EXPECT_EQ(probe.CallU(FF_GET_NUM_PARAMETERS, 0).UIntValue, FF_FAIL);
+  EXPECT_EQ(probe.CallU(FF_GET_PARAMETER_NAME, 0).PointerValue, nullptr);
+  EXPECT_EQ(probe.CallU(FF_GET_PLUGIN_CAPS, FF_CAP_SETTIME).UIntValue, FF_FAIL);
+  FFGLViewportStruct vp{0, 0, 32, 32};
+  EXPECT_EQ(probe.CallPtr(FF_INSTANTIATE_GL, &vp).UIntValue, FF_FAIL);
+  unsetenv("ZOL_PROBE_THROW");
+  EXPECT_EQ(probe.CallU(FF_INITIALISE_V2, 0).UIntValue, FF_SUCCESS);
+  EXPECT_GT(probe.CallU(FF_GET_NUM_PARAMETERS, 0).UIntValue, 4u);
+}
+
+TEST_F(FaultBarrierTest, AThreadThatCannotStartFailsInstantiationAndLeavesNothing) {
+  const auto& probe = zoltest::ProbePlugin();
+  const int threadsBefore = zoltest::ThreadCount();
+  setenv("ZOL_PROBE_THROW", "ready", 1);
+  FFGLViewportStruct vp{0, 0, 32, 32};
+  EXPECT_EQ(probe.CallPtr(FF_INSTANTIATE_GL, &vp).UIntValue, FF_FAIL);
+  EXPECT_EQ(zoltest::ThreadCount(), threadsBefore);
+  unsetenv("ZOL_PROBE_THROW");
+  FFInstanceID ok = probe.Instantiate(vp);
+  ASSERT_NE(ok, nullptr);
+  probe.Deinstantiate(ok);
+}
+
+TEST_F(FaultBarrierTest, AFrameThatThrowsFailsRestoresTheHostStateAndTheNextFrameWorks) {
+  const auto& probe = zoltest::ProbePlugin();
+  setenv("ZOL_PROBE_THROW", "frame", 1);
+  FFGLViewportStruct vp{0, 0, 32, 24};
+  FFInstanceID instance = probe.Instantiate(vp);
+  ASSERT_NE(instance, nullptr);
+  zoltest::HostFrame host(zoltest::SolidImage(32, 24, 200, 100, 50));
+  zoltest::GLBindings before;
+  EXPECT_FALSE(host.Process(probe, instance, 0.0, &before));
+  zoltest::ExpectHostBindings(before, zoltest::GLBindings::Now(), "after the failed frame");
+  EXPECT_TRUE(host.Process(probe, instance, 1.0 / 60, &before));
+  zoltest::ExpectHostBindings(before, zoltest::GLBindings::Now(), "after the next frame");
+  const std::vector<uint8_t> pixels = host.Pixels();
+  EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{200, 100, 50, 255}));
+  probe.Deinstantiate(instance);
 }
 
 TEST_F(LifecycleTest, FaceInstanceSurvivesRepeatedRelease) {

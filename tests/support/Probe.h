@@ -1,11 +1,14 @@
 #pragma once
 // Running fragment code through the framework with the probe plug-in (tests/fixtures/ProbeEffect.cpp).
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "GLTest.h"
+#include "Pixels.h"
 #include "PluginClient.h"
 
 namespace zoltest {
@@ -28,5 +31,28 @@ inline void SetProbeShader(const std::string& text) {
   std::ofstream(path) << text;
   setenv("ZOL_PROBE_SHADER", path.c_str(), 1);
 }
+
+// A GL test whose instances are probes drawing straight into the host framebuffer.
+class ProbeTest : public GLTest {
+ protected:
+  void TearDown() override { unsetenv("ZOL_PROBE_SHADER"); }
+
+  // An instance running the effect text `shader` at full render scale.
+  std::unique_ptr<zolfx::RenderSession> StartProbe(const std::string& shader, int w, int h) {
+    SetProbeShader(shader);
+    auto s = std::make_unique<zolfx::RenderSession>(ProbePlugin(), w, h);
+    std::string error;
+    EXPECT_TRUE(s->Start(error)) << error;
+    Set(*s, "Render_Scale", std::string("Full"));
+    return s;
+  }
+
+  // One frame at host time `seconds`, read back as the host sees it.
+  HostPicture Render(zolfx::RenderSession& s, const zolfx::Image& input, double seconds) {
+    s.SetInput(input);
+    EXPECT_TRUE(s.RenderFrame(seconds));
+    return {s.ReadHostPixels(), s.Width()};
+  }
+};
 
 }  // namespace zoltest

@@ -122,10 +122,11 @@ TEST(ScanFontFolder, SkipsMalformedFilesAndFaces) {
   damaged("no-tables.ttf", [](Bytes& b) { texttest::PutU16(b, 4, 0); });
   damaged("too-many-tables.ttf", [](Bytes& b) { texttest::PutU16(b, 4, 81); });
   damaged("directory-cut.ttf", [](Bytes& b) { b.resize(30); });
-  damaged("empty-name.ttf", [](Bytes& b) { texttest::PutU32(b, 12 + 16 + 12, 0); });
-  damaged("name-too-long.ttf", [](Bytes& b) { texttest::PutU32(b, 12 + 16 + 12, (1u << 20) + 1); });
-  damaged("name-past-end.ttf", [](Bytes& b) { texttest::PutU32(b, 12 + 16 + 8, 0xFFFFFF00u); });
-  damaged("no-name-tag.ttf", [](Bytes& b) { std::copy_n("nane", 4, b.begin() + 12 + 16); });
+  const size_t name = texttest::TableRecord(face, "name");
+  damaged("empty-name.ttf", [&](Bytes& b) { texttest::PutU32(b, name + 12, 0); });
+  damaged("name-too-long.ttf", [&](Bytes& b) { texttest::PutU32(b, name + 12, (1u << 20) + 1); });
+  damaged("name-past-end.ttf", [&](Bytes& b) { texttest::PutU32(b, name + 8, 0xFFFFFF00u); });
+  damaged("no-name-tag.ttf", [&](Bytes& b) { std::copy_n("nane", 4, b.begin() + static_cast<ptrdiff_t>(name)); });
   Bytes collection = Collection({u"InCollection", u"Second"});
   texttest::PutU32(collection, 12, 0x7FFFFFF0u);  // first face points past the end, second is fine
   folder.Write("partial.ttc", collection);
@@ -142,7 +143,7 @@ TEST(ScanFontFolder, LastNameRecordOfTheDirectoryCounts) {
   TempFolder folder;
   const Bytes real = FaceNamed(u"Real");
   Bytes face = real;
-  std::copy_n("name", 4, face.begin() + 12);  // the 'glyf' record now claims to be 'name' too
+  std::copy_n("name", 4, face.begin() + 12);  // the 'OS/2' record now claims to be 'name' too
   folder.Write("two-names.ttf", face);
   EXPECT_EQ(Names(Scan(folder)), std::vector<std::string>{"Real"});
 }

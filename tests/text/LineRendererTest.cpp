@@ -100,7 +100,7 @@ TEST(FitRowBitmap, LeavesLinesThatFitAlone) {
 }
 
 TEST(TrueTypeLine, FitsThePixelHeightWithAFourTexelMargin) {
-  const text::LoadedFont* font = text::openFont(text::embeddedFonts()[0]);
+  const text::FontHandle font = text::openFont(text::embeddedFonts()[0]);
   TextBitmap out;
   ASSERT_TRUE(text::renderTrueTypeLine(font, "Hello", 39, out));
   EXPECT_GE(out.height, 46);
@@ -130,8 +130,8 @@ TEST(TrueTypeLine, EmptyTextAndUnusableFonts) {
 
 // Bebas Neue has no U+1EC7 (e with circumflex and dot below); the fallback face draws it at 92 %.
 TEST(TrueTypeLine, DrawsCharactersTheFaceLacksFromTheFallback) {
-  const text::LoadedFont* bebas = text::openFont(text::embeddedFonts()[kBebasNeue]);
-  const text::LoadedFont* vietnam = text::openFont(text::embeddedFonts()[kBeVietnamPro]);
+  const text::FontHandle bebas = text::openFont(text::embeddedFonts()[kBebasNeue]);
+  const text::FontHandle vietnam = text::openFont(text::embeddedFonts()[kBeVietnamPro]);
   ASSERT_EQ(stbtt_FindGlyphIndex(&bebas->info, 0x1EC7), 0);
   ASSERT_NE(stbtt_FindGlyphIndex(&vietnam->info, 0x1EC7), 0);
 
@@ -148,7 +148,7 @@ TEST(TrueTypeLine, DrawsCharactersTheFaceLacksFromTheFallback) {
 }
 
 TEST(TrueTypeLine, KeepsTheChosenFaceForCharactersItHas) {
-  const text::LoadedFont* anton = text::openFont(text::embeddedFonts()[0]);
+  const text::FontHandle anton = text::openFont(text::embeddedFonts()[0]);
   ASSERT_NE(stbtt_FindGlyphIndex(&anton->info, 0x1EC7), 0);
   TextBitmap withAccent, plain;
   text::renderTrueTypeLine(anton, "\xe1\xbb\x87", 100, withAccent);

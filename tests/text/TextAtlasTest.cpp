@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iostream>
+
+#include "AllocationCounter.h"
 #include "EmbeddedFonts.h"
 #include "FontCatalogue.h"
 #include "GLTest.h"
@@ -202,6 +206,27 @@ TEST_F(TextAtlasTest, NewDimensionsAndReleaseForgetAllRows) {
   ASSERT_NE(atlas.texture, 0u);
   EXPECT_TRUE(AllEqual(ReadRow(0), 0));
   EXPECT_EQ(atlas.setRow(0, Pixel(), "AB"), width);
+}
+
+// A text of a megabyte costs no more than a row: only its first 256 code points are drawn, and
+// no buffer on the way is larger than the atlas itself.
+TEST_F(TextAtlasTest, AMegabyteOfTextCostsNoMoreThanARow) {
+  atlas.ensure(1024, 48, 24);
+  const std::string huge(1 << 20, 'W');
+  const std::string kept(text::TextAtlas::kMaxRowCodePoints, 'W');
+  for (const text::FontEntry* entry : {&text::fontCatalogue()[0], &text::fontCatalogue()[1]}) {
+    SCOPED_TRACE(entry->name);
+    facetest::ResetLargestAllocation();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(atlas.setRow(0, *entry, huge), 1024.0f);
+    std::cout << entry->name << ": "
+              << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+              << " ms, largest allocation " << facetest::LargestAllocation() << " bytes\n";
+    EXPECT_LT(facetest::LargestAllocation(), size_t{1024} * 48 * 24);
+    const Band drawn = ReadRow(0);
+    EXPECT_EQ(atlas.setRow(1, *entry, kept), 1024.0f);
+    EXPECT_EQ(ReadRow(1), drawn);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // zolfx on bad input and cut short: one clear line, a non-zero exit, and nothing half-written
 // under an output name; Ctrl-C finishes the file up to the last frame.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "GLTest.h"
@@ -135,6 +137,32 @@ TEST(RenderFailureTest, CtrlCAndTerminateFinishTheFileUpToTheLastFrame) {
   }
 }
 
+TEST(RenderFailureTest, ATerminalSeesTheFrameTheRateAndTheTimeLeft) {
+  ScratchFolder dir("progress");
+  const std::string out = dir.Path("o.mkv");
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("ZOL_PROBE_SHADER");
+    execl(ZOL_ZOLFX_PATH, "zolfx", "render", "--plugin", ZOL_PROBE_PATH, "--in",
+          SourcePath("samples/coffee.jpg").c_str(), "--frames", "12", "--out", out.c_str(), nullptr);
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<size_t>(n));
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << shown;
+  // The live line is redrawn in place; the last drawing shows every frame done and nothing left.
+  EXPECT_NE(shown.find("\rrender  frame 1/12  "), std::string::npos) << shown;
+  const std::regex last(R"(\rrender  frame 12/12  [0-9.]+ fps  ETA 0:00\x1b\[K)");
+  EXPECT_TRUE(std::regex_search(shown, last)) << shown;
+  EXPECT_NE(shown.find("render: 12 frames in "), std::string::npos) << shown;
+}
+
 TEST(RenderFailureTest, AMixerTakesItsSecondInputFromIn2) {
   ScratchFolder dir("mixer");
   std::string error;
@@ -149,6 +177,20 @@ TEST(RenderFailureTest, AMixerTakesItsSecondInputFromIn2) {
   for (int y : {0, 31})
     for (int x : {0, 47})
       EXPECT_EQ(std::vector<int>(mixed.Pixel(x, y), mixed.Pixel(x, y) + 4), (std::vector<int>{255, 255, 0, 255}));
+
+  // A second input at 5 frames a second beside a first at 10: each frame gets the second input's
+  // frame of its time.
+  std::vector<zolfx::Image> steps;
+  for (int k = 0; k < 3; ++k) steps.push_back(SolidImage(48, 32, 0, static_cast<uint8_t>(50 + 50 * k), 0));
+  ASSERT_TRUE(MakeClip(dir.Path("steps.mkv"), steps, 5, false, error)) << error;
+  fs::create_directory(dir.Path("seq"));
+  const ToolRun timed = RunZolfx("render " + mixer + " --in " + dir.Path("red.png") + " --frames 5 --fps 10 --in2 " +
+                                 dir.Path("steps.mkv") + " --out " + dir.Path("seq") + "/%d.png");
+  ASSERT_EQ(timed.status, 0) << timed.errors;
+  const std::vector<zolfx::Image> frames = ReadClip(dir.Path("seq") + "/%d.png");
+  ASSERT_EQ(frames.size(), 5u);
+  const int greens[] = {50, 50, 100, 100, 150};
+  for (int f = 0; f < 5; ++f) EXPECT_EQ(frames[f].Pixel(10, 10)[1], greens[f]) << "frame " << f;
 
   const ToolRun alone = RunZolfx("render " + mixer + " --in " + dir.Path("red.png") + " --out " + dir.Path("p.png"));
   EXPECT_EQ(alone.status, 1);

@@ -1,5 +1,7 @@
 #include "FrameSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -36,7 +38,9 @@ bool FrameSource::Next(SourceFrame& frame, std::string& error) {
 
 std::unique_ptr<FrameSource> OpenSource(const SourceOptions& options, std::string& error) {
   std::unique_ptr<FrameSource> source;
-  if (FramePattern::LooksLikePattern(options.path)) {
+  struct stat st {};
+  // A file whose name has a % in it is that file, not a pattern.
+  if (FramePattern::LooksLikePattern(options.path) && stat(options.path.c_str(), &st) != 0) {
     FramePattern pattern;
     if (!FramePattern::Parse(options.path, pattern, error)) return nullptr;
     auto sequence = std::make_unique<SequenceSource>();

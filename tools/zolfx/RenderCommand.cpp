@@ -106,10 +106,14 @@ class RenderJob {
   bool OpenOutputs(std::string& error);
   bool StartPlugin(std::string& error);
   bool RenderFrames(Progress& progress, std::string& error);
+  bool AdvanceSecond(double time, std::string& error);
   bool Complete(std::string& error);
 
   const RenderOptions& o;
   std::unique_ptr<FrameSource> source, second;
+  SourceFrame nextSecond;
+  bool haveNextSecond = true;
+  double firstTime = 0, secondTime = 0;
   std::unique_ptr<FrameSink> sink;
   TrackExport tracks;
   int width = 0, height = 0;
@@ -123,7 +127,8 @@ bool RenderJob::OpenInputs(std::string& error) {
   source = OpenSource({o.in, o.start, o.frames, o.fps}, error);
   if (!source) return false;
   if (o.in2.empty()) return true;
-  // The second input runs alongside the first; when it ends, its last frame stays.
+  // The second input runs alongside the first, frame by frame in time; when it ends, its last
+  // frame stays.
   second = OpenSource({o.in2, o.start, -1, o.fps}, error);
   return second != nullptr;
 }
@@ -149,6 +154,7 @@ bool RenderJob::StartPlugin(std::string& error) {
     setenv("FX_FACE_SYNC", "1", 0);
     setenv("FX_HOST_TIME", "1", 1);
   } else {
+    unsetenv("FX_FACE_SYNC");  // an explicit --async wins over an inherited FX_FACE_SYNC
     unsetenv("FX_HOST_TIME");
   }
   if (tracks.Prepared()) setenv("FX_FACE_TRACKS", tracks.TempPath().c_str(), 1);
@@ -167,14 +173,27 @@ bool RenderJob::StartPlugin(std::string& error) {
   return true;
 }
 
+// Puts the second input's last frame at or before `time` into its texture, both inputs timed
+// from their first frames.
+bool RenderJob::AdvanceSecond(double time, std::string& error) {
+  if (rendered == 0) {
+    firstTime = time;
+    secondTime = nextSecond.time;
+  }
+  while (haveNextSecond && nextSecond.time - secondTime <= time - firstTime + 1e-6) {
+    session->SetSecondInput(nextSecond.image);
+    haveNextSecond = second->Next(nextSecond, error);
+    if (!error.empty()) return false;
+  }
+  return true;
+}
+
 bool RenderJob::RenderFrames(Progress& progress, std::string& error) {
-  SourceFrame frame, other;
+  SourceFrame frame;
   std::vector<uint8_t> pixels;
   while (!Interrupted()) {
     if (!source->Next(frame, error)) return error.empty();
-    // The second input's first frame went in before the loop.
-    if (second && rendered > 0 && second->Next(other, error)) session->SetSecondInput(other.image);
-    if (!error.empty()) return false;
+    if (second && !AdvanceSecond(frame.time, error)) return false;
     if (o.bypass) {
       pixels = ToHostPixels(frame.image);
     } else {
@@ -204,11 +223,7 @@ int RenderJob::Run(std::string& error) {
   CatchInterrupts();
   if (!OpenInputs(error) || !OpenOutputs(error)) return 1;
   if (!o.bypass && !StartPlugin(error)) return 1;
-  if (second) {
-    SourceFrame first;
-    if (!second->Next(first, error)) return error = error.empty() ? o.in2 + " has no frame" : error, 1;
-    if (session) session->SetSecondInput(first.image);
-  }
+  if (second && !second->Next(nextSecond, error)) return error = error.empty() ? o.in2 + " has no frame" : error, 1;
   if (Interrupted()) {
     std::fprintf(stderr, "zolfx render: stopped before the first frame; nothing was written\n");
     return kInterruptedStatus;

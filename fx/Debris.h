@@ -1,0 +1,70 @@
+#pragma once
+// The debris layer: 96 pieces broken off the effect's own picture where the person's outline moves
+// fast, simulated on the GPU (one texel per piece) and drawn as small lit objects composited with
+// the effect's picture.
+#include "DebrisMaterial.h"
+#include "FullScreenQuad.h"
+#include "GLProgram.h"
+#include "RenderTarget.h"
+
+namespace fx {
+
+class Debris {
+ public:
+  static constexpr int kPieces = 96;
+  static constexpr int kTile = 16;  // pixels per side of the draw pass's tiles
+
+  // What a step reads besides the pieces and the effect's picture.
+  struct StepInputs {
+    GLuint physField = 0;    // rg body velocity
+    GLuint maskField = 0;    // r mask, g soft, b wide blur
+    GLuint motionField = 0;  // r motion trail; 0 when the framework has no motion field
+    float dt = 1.0f / 60.0f;
+    float amount = 0.0f;   // `Debris`
+    float inertia = 1.0f;  // `Inertia`
+    float collide = 1.0f;  // `Collide`
+    float ground = 1.0f;   // `Ground`
+    int row = 0;           // material row
+  };
+
+  bool CompilePrograms();
+  void FreePrograms();
+
+  // The picture source at the render size, the tile masks for the output size and, once, the
+  // piece states, all cleared; false when a target cannot be made (the frame then goes on
+  // without debris).
+  bool Ensure(int renderWidth, int renderHeight, int outputWidth, int outputHeight);
+  // Releases every target; the next Ensure starts with no pieces.
+  void Release();
+
+  // Advances the clock and every piece by `dt`, then takes the pictures of newborn pieces.
+  void Step(const StepInputs& in, const ffglex::FullScreenQuad& quad);
+  // Draws the final picture into the bound framebuffer with `viewport` (x, y, width, height), the
+  // output size Ensure was given.
+  void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
+
+  float Aspect() const { return debrisHeight < 1 ? 1.7778f : float(debrisWidth) / float(debrisHeight); }
+
+  RenderTarget debrisSource;
+  int debrisWidth = 0, debrisHeight = 0;
+  // The four piece-state pairs and the atlas pair flip together.
+  RenderTargetPair s0, s1, s2, s3, debrisAtlas;
+  float debrisTime = 0.0f;
+  int debrisFrameCount = 0;
+
+ private:
+  bool EnsureStates();
+  bool EnsureBins(int outputWidth, int outputHeight);
+  void Flip();
+  void SetMaterial(ffglex::GLProgram& program, const DebrisMaterial& m, bool forDraw);
+  void Bin(const GLint viewport[4], float dt, const DebrisMaterial& m);
+
+  ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, debrisDrawProgram, binProgram;
+  // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
+  // bin pass draws its instanced quads with.
+  RenderTarget bins;
+  int binColumns = 0, binRows = 0;
+  GLuint emptyVertexArray = 0;
+};
+
+}  // namespace fx

@@ -1,0 +1,363 @@
+// Debris: the piece simulation read back from its state textures and compared with the formulas
+// worked out here, the draw pass's depth compositing, and the layer in the running framework.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Debris.h"
+#include "FXBase.h"
+#include "GLTest.h"
+#include "Pixels.h"
+#include "Probe.h"
+#include "ScopedBindings.h"
+
+namespace {
+
+using Texel = std::array<float, 4>;
+
+// One piece as the four state textures hold it.
+struct Piece {
+  Texel s0, s1, s2,
+      s3;  // pos, vel | life, gravity, angle, spin | size, phase, spawned, lifespan | z, vz, tilt, tilt speed
+};
+
+void WriteTexel(const RenderTarget& target, int x, const Texel& v) {
+  ffglex::ScopedTextureBinding binding(target.texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, 0, 1, 1, GL_RGBA, GL_FLOAT, v.data());
+}
+
+Texel ReadTexel(const RenderTarget& target, int x) {
+  Texel v{};
+  ffglex::ScopedFBOBinding binding(target.framebuffer);
+  glReadPixels(x, 0, 1, 1, GL_RGBA, GL_FLOAT, v.data());
+  return v;
+}
+
+// A float texture of w x h texels, each `texel(u, v)` at its centre's coordinate.
+template <class F>
+GLuint FieldTexture(int w, int h, F texel) {
+  std::vector<float> data;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Texel t = texel((x + 0.5f) / w, (y + 0.5f) / h);
+      data.insert(data.end(), t.begin(), t.end());
+    }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  ffglex::ScopedTextureBinding binding(texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, data.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+// The debris layer on its own, 64 x 36 (the aspect of 1280 x 720), with hand-made fields.
+class DebrisTest : public zoltest::GLTest {
+ protected:
+  static constexpr int kW = 64, kH = 36;
+
+  void SetUp() override {
+    ASSERT_TRUE(debris.CompilePrograms());
+    ASSERT_TRUE(quad.Initialise());
+    ASSERT_TRUE(debris.Ensure(kW, kH, kW, kH));
+    ASSERT_TRUE(output.Create(kW, kH, GL_RGBA8));
+    empty = FieldTexture(4, 4, [](float, float) { return Texel{0, 0, 0, 0}; });
+    in.physField = in.maskField = empty;
+    in.amount = 0.0f;  // no births unless a test asks
+  }
+  void TearDown() override {
+    debris.FreePrograms();
+    debris.Release();
+    output.Release();
+    quad.Release();
+    for (GLuint t : textures) glDeleteTextures(1, &t);
+    glDeleteTextures(1, &empty);
+    unsetenv("ZOL_PROBE_SHADER");
+    unsetenv("ZOL_PROBE_KIND");
+  }
+
+  void Put(int i, const Piece& p) {
+    WriteTexel(debris.s0.Current(), i, p.s0);
+    WriteTexel(debris.s1.Current(), i, p.s1);
+    WriteTexel(debris.s2.Current(), i, p.s2);
+    WriteTexel(debris.s3.Current(), i, p.s3);
+  }
+  Piece Get(int i) {
+    return {ReadTexel(debris.s0.Current(), i), ReadTexel(debris.s1.Current(), i), ReadTexel(debris.s2.Current(), i),
+            ReadTexel(debris.s3.Current(), i)};
+  }
+  // The effect's picture the pieces break from: `colour` (premultiplied) on the left half, `right` on the other.
+  void FillSource(const std::array<uint8_t, 4>& left, const std::array<uint8_t, 4>& right) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        px.insert(px.end(), (x < kW / 2 ? left : right).begin(), (x < kW / 2 ? left : right).end());
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  zoltest::HostPicture DrawFrame(int row) {
+    const GLint viewport[4] = {0, 0, kW, kH};
+    {
+      ffglex::ScopedFBOBinding binding(output.framebuffer);
+      ffglex::ScopedViewport keep;
+      debris.Draw(viewport, 1.0f / 60.0f, row, quad);
+    }
+    zoltest::HostPicture out{std::vector<uint8_t>(size_t(kW) * kH * 4), kW};
+    ffglex::ScopedFBOBinding binding(output.framebuffer);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
+    return out;
+  }
+  GLuint Own(GLuint texture) {
+    textures.push_back(texture);
+    return texture;
+  }
+
+  fx::Debris debris;
+  fx::Debris::StepInputs in;
+  ffglex::FullScreenQuad quad;
+  RenderTarget output;
+  GLuint empty = 0;
+  std::vector<GLuint> textures;
+};
+
+// One frame of a living piece away from the body, the floor and the sides, by the formulas.
+Piece FreeFlight(const Piece& p, const fx::DebrisMaterial& m, float dt) {
+  Piece q = p;
+  const float sMid = 0.5f * (m.mSizeMin + m.mSizeMax);
+  const float tau = m.mTau * std::clamp(p.s2[0] / std::max(sMid, 1e-4f), 0.35f, 2.8f);
+  const float k = std::exp(-dt / tau);
+  const float gy = -p.s1[1] * tau;
+  q.s0[2] = p.s0[2] * k;
+  q.s0[3] = gy + (p.s0[3] - gy) * k;
+  q.s0[0] = p.s0[0] + p.s0[2] * tau * (1.0f - k);
+  q.s0[1] = p.s0[1] + gy * dt + (p.s0[3] - gy) * tau * (1.0f - k);
+  q.s1[0] = p.s1[0] - dt / (m.mLife * p.s2[3]);
+  q.s1[2] = p.s1[2] + p.s1[3] * dt;
+  q.s1[3] = p.s1[3] * std::exp(-dt / 1.5f);
+  q.s3[1] = p.s3[1] * k;
+  q.s3[0] = std::clamp(p.s3[0] + q.s3[1] * dt, -1.1f, 3.0f);
+  q.s3[2] = p.s3[2] + p.s3[3] * dt;
+  q.s3[3] = p.s3[3] * std::exp(-dt / 2.0f);
+  return q;
+}
+
+void ExpectPiece(const Piece& got, const Piece& want) {
+  const Texel* g[4] = {&got.s0, &got.s1, &got.s2, &got.s3};
+  const Texel* w[4] = {&want.s0, &want.s1, &want.s2, &want.s3};
+  for (int s = 0; s < 4; ++s)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR((*g[s])[c], (*w[s])[c], 2e-5f + 2e-5f * std::fabs((*w[s])[c])) << "s" << s << "[" << c << "]";
+}
+
+TEST_F(DebrisTest, AStepFollowsDragGravityAndLifeOfTheMaterialsRow) {
+  const Piece start{
+      {0.4f, 0.6f, 0.3f, 0.2f}, {0.8f, 4.9f, 0.5f, 2.0f}, {0.02f, 1.0f, 0.0f, 1.3f}, {0.5f, 0.4f, 0.2f, 1.5f}};
+  for (int row : {0, 3}) {  // Fragment and Water: different drag, sizes and lifespans
+    SCOPED_TRACE("row " + std::to_string(row));
+    Put(7, start);
+    in.row = row;
+    in.dt = 1.0f / 30.0f;
+    debris.Step(in, quad);
+    Piece want = FreeFlight(start, fx::DebrisMaterialRow(row), in.dt);
+    want.s2[2] = 0.0f;  // no longer new
+    ExpectPiece(Get(7), want);
+    Put(7, start);  // the next row starts from the same piece
+  }
+}
+
+TEST_F(DebrisTest, PiecesBounceOffTheBodyUnlessTheyAreLight) {
+  // Inside the person everywhere, the wide blur rising to the right: the outward normal points left.
+  in.maskField = Own(FieldTexture(64, 64, [](float u, float) { return Texel{1, 1, u, 0.5f}; }));
+  const Piece start{{0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.0f, 0.0f}, {0.02f, 0.0f, 0.0f, 1.0f}, {0, 0, 0, 0}};
+  const float aspect = float(kW) / kH;
+  for (int row : {0, 6}) {  // Fragment, Light
+    SCOPED_TRACE("row " + std::to_string(row));
+    const fx::DebrisMaterial& m = fx::DebrisMaterialRow(row);
+    Put(0, start);
+    in.row = row;
+    debris.Step(in, quad);
+    const Piece free = FreeFlight(start, m, in.dt);
+    const Piece got = Get(0);
+    if (m.mCollide > 0.0f) {
+      // Moving into the body: the normal part turns round at restitution 0.25, the piece is pushed
+      // out by ((F.g - 0.5) * 0.03 + 0.004) along the normal.
+      EXPECT_NEAR(got.s0[2], -m.mRest * free.s0[2], 1e-4f);
+      EXPECT_NEAR(got.s0[0], free.s0[0] - (0.5f * 0.03f + 0.004f) / aspect, 1e-4f);
+    } else {
+      // Light flies on as if there were no body (its turbulence adds at most 0.0073 uv/s here).
+      EXPECT_NEAR(got.s0[2], free.s0[2], 0.01f);
+      EXPECT_NEAR(got.s0[0], free.s0[0], 1e-3f);
+    }
+  }
+}
+
+TEST_F(DebrisTest, WithoutGroundPiecesFallOutOfTheFrameAndDie) {
+  const Piece start{{0.5f, 0.1f, 0.0f, -1.0f}, {1.0f, 4.9f, 0.0f, 0.0f}, {0.02f, 0.0f, 0.0f, 1.0f}, {0, 0, 0, 0}};
+  for (float ground : {1.0f, 0.0f}) {
+    SCOPED_TRACE("Ground " + std::to_string(ground));
+    Put(3, start);
+    in.row = 1;  // Solid
+    in.ground = ground;
+    for (int frame = 0; frame < 30; ++frame) debris.Step(in, quad);
+    const Piece got = Get(3);
+    if (ground > 0.5f) {
+      EXPECT_GE(got.s0[1], 0.03f + 0.02f / 2 - 1e-5f);  // resting on the floor
+      EXPECT_GT(got.s1[0], 0.0f);
+    } else {
+      EXPECT_LT(got.s0[1], -0.2f);
+      EXPECT_EQ(got.s1[0], 0.0f);
+    }
+  }
+}
+
+TEST_F(DebrisTest, BirthsOnAFastOutlineRiseAsGasAndFallAsSolids) {
+  // A disc whose wide blur crosses 0.5 on its outline, the body moving fast up and to the right,
+  // the effect opaque everywhere.
+  in.maskField = Own(FieldTexture(128, 72, [](float u, float v) {
+    const float d = std::hypot((u - 0.5f) * kW / kH, v - 0.5f);
+    const float b = std::clamp(0.5f + (0.25f - d) / 0.1f, 0.0f, 1.0f);
+    return Texel{d < 0.25f ? 1.0f : 0.0f, b, b, 0.5f};
+  }));
+  in.physField = Own(FieldTexture(4, 4, [](float, float) { return Texel{0.6f, 0.3f, 0, 0}; }));
+  FillSource({128, 128, 128, 255}, {128, 128, 128, 255});
+  in.amount = 1.0f;
+  for (int row : {5, 1}) {  // Gas Fire, Solid
+    SCOPED_TRACE("row " + std::to_string(row));
+    debris.Release();
+    ASSERT_TRUE(debris.Ensure(kW, kH, kW, kH));
+    FillSource({128, 128, 128, 255}, {128, 128, 128, 255});
+    in.row = row;
+    for (int frame = 0; frame < 30; ++frame) debris.Step(in, quad);
+    int living = 0;
+    float meanVy = 0.0f;
+    for (int i = 0; i < fx::Debris::kPieces; ++i) {
+      const Piece p = Get(i);
+      if (p.s1[0] <= 0.0f) continue;
+      ++living;
+      meanVy += p.s0[3];
+    }
+    ASSERT_GT(living, 10);
+    meanVy /= living;
+    if (row == 5)
+      EXPECT_GT(meanVy, 0.05f);  // negative gravity: gas rises
+    else
+      EXPECT_LT(meanVy, -0.2f);
+  }
+}
+
+TEST_F(DebrisTest, PiecesBehindTheBodyHideUnderOpaquePixelsAndShowInFront) {
+  // Left half opaque grey, right half transparent; one light piece at the left half's centre.
+  FillSource({100, 100, 100, 255}, {0, 0, 0, 0});
+  const int cx = kW / 4, cy = kH / 2;
+  struct Case {
+    float z;
+    float x;
+    bool shows;
+  };
+  const Case cases[] = {{0.0f, 0.25f, false}, {-0.5f, 0.25f, true}, {0.0f, 0.75f, true}};
+  const float aspect = float(kW) / kH, mid = aspect / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("z " + std::to_string(c.z) + " at x " + std::to_string(c.x));
+    for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, Piece{});
+    // Placed so that its perspective projection lands at x.
+    const float persp = 2.0f / std::max(2.0f + c.z, 0.35f);
+    const float x = (mid + (c.x * aspect - mid) / persp) / aspect;
+    Put(0, Piece{{x, 0.5f, 0, 0}, {1.0f, 0, 0, 0}, {0.1f, 0, 0, 1}, {c.z, 0, 0, 0}});
+    const zoltest::HostPicture out = DrawFrame(6);  // Light
+    const int px = c.x < 0.5f ? cx : 3 * kW / 4;
+    if (c.shows) {
+      EXPECT_GT(out.Byte(px, cy, 0), c.x < 0.5f ? 140 : 60);
+    } else {
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(out.Byte(px, cy, k), k < 3 ? 100 : 255);
+    }
+  }
+  // Without a living piece the output is the effect's picture.
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, Piece{});
+  const zoltest::HostPicture out = DrawFrame(6);
+  EXPECT_EQ(out.Byte(cx, cy, 0), 100);
+  EXPECT_EQ(out.Byte(3 * kW / 4, cy, 3), 0);
+}
+
+TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
+  auto s = StartSession(32, 32);
+  const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
+  ASSERT_NE(face, nullptr);
+  const int row = fx::DebrisMaterialFor(1, face->AutoMaterial());
+  EXPECT_EQ(row, fx::DebrisMaterialFor(6, 0));  // the "Viscous" label
+  EXPECT_EQ(fx::DebrisMaterialRow(row).mShape, 3);
+  EXPECT_EQ(fx::DebrisMaterialRow(row).mFric, 0.9f);
+  EXPECT_EQ(fx::DebrisMaterialFor(0, 4), -1);  // "None"
+}
+
+// ---- In the running framework ----
+
+class DebrisFrameTest : public zoltest::GLTest {
+ protected:
+  void TearDown() override {
+    unsetenv("ZOL_PROBE_SHADER");
+    unsetenv("ZOL_PROBE_KIND");
+  }
+};
+
+TEST_F(DebrisFrameTest, AMovingKeyedFigureShedsPiecesAndAStillOneNone) {
+  // A keyed disc that the effect passes through moves 3 pixels a frame, or stands still. Each run
+  // is compared with the same frames without debris, away from the disc.
+  zoltest::SetProbeShader("void main() { fragColor = texture(inputTexture, i_uv); }\n");
+  setenv("ZOL_PROBE_KIND", "0", 1);
+  const int w = 128, h = 72, frames = 16;
+  auto centre = [](bool moving, int frame) { return 30.0f + (moving ? 3.0f * frame : 0.0f); };
+  auto run = [&](const char* material, float amount, bool moving) {
+    zolfx::RenderSession s(zoltest::ProbePlugin(), w, h);
+    std::string error;
+    EXPECT_TRUE(s.Start(error)) << error;
+    Set(s, "Render_Scale", std::string("Full"));
+    Set(s, "Material", std::string(material));
+    Set(s, "Debris", amount);
+    std::vector<std::vector<uint8_t>> out;
+    for (int frame = 0; frame < frames; ++frame) {
+      s.SetInput(zoltest::DiscImage(w, h, centre(moving, frame), 36.0f, 14.0f));
+      EXPECT_TRUE(s.RenderFrame(frame / 60.0));
+      out.push_back(s.ReadHostPixels());
+    }
+    return out;
+  };
+  struct Case {
+    const char* material;
+    float amount;
+    bool moving;
+    bool sheds;
+  };
+  const Case cases[] = {
+      {"Sparks", 1.0f, true, true},
+      {"Sparks", 1.0f, false, false},
+      {"None", 1.0f, true, false},
+      {"Sparks", 0.0f, true, false},
+  };
+  for (bool moving : {true, false}) {
+    const auto plain = run("None", 0.0f, moving);
+    for (const Case& c : cases) {
+      if (c.moving != moving) continue;
+      SCOPED_TRACE(std::string(c.material) + " Debris " + std::to_string(c.amount) + (moving ? " moving" : " still"));
+      const auto out = run(c.material, c.amount, moving);
+      int changed = 0;
+      for (int frame = 0; frame < frames; ++frame)
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            if (std::hypot(x + 0.5f - centre(moving, frame), y + 0.5f - 36.0f) < 18.0f) continue;
+            const size_t i = (size_t(y) * w + x) * 4;
+            for (int k = 0; k < 4; ++k) changed += std::abs(out[frame][i + k] - plain[frame][i + k]) > 2;
+          }
+      if (c.sheds)
+        EXPECT_GT(changed, 20);
+      else
+        EXPECT_EQ(changed, 0);
+    }
+  }
+}
+
+}  // namespace
