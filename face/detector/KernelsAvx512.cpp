@@ -1,9 +1,10 @@
 // AVX-512 pointwise rows, for processors that run 512-bit multiply-adds at full rate (measured on
-// a Zen 5: twice the 256-bit rate; whole network passes 12 to 17 % faster than with AVX2 alone). Compiled with
-// -mavx512f: like KernelsAvx2.cpp it defines nothing the rest of the program could share, only intrinsics and functions
-// of its own anonymous namespace. Each output is summed in the same order as by the AVX2 kernel, so both give the same
-// bits. Depthwise rows and pooling are the AVX2 kernels': 512-bit loads of 24-channel pixels straddle cache lines and
-// gained nothing.
+// a Zen 5: twice the 256-bit rate; whole network passes about a fifth faster than with AVX2
+// alone). Compiled with -mavx512f: like KernelsAvx2.cpp it defines nothing the rest of the program
+// could share, only intrinsics and functions of its own anonymous namespace. Each output is summed
+// in the same order as by the AVX2 kernel, so both give the same bits. Depthwise rows and pooling
+// are the AVX2 kernels': 512-bit loads of 24-channel pixels straddle cache lines and gained
+// nothing.
 #include <immintrin.h>
 
 #include "NetworkKernels.h"
@@ -101,10 +102,72 @@ void PointwiseChunk(const PointwiseArgs& a, const float* in, const float* residu
   }
 }
 
+// 24 output channels, two pixels at a time: their 48 outputs are three whole vectors, the middle
+// one half the first pixel's and half the second's. `twice` holds the bias, then each input
+// channel's weights, each twice over ([1 + inChannels][48]). P pairs a tile.
+template <int P, int IN>
+inline __attribute__((always_inline)) void PairTile(const PointwiseArgs& a, const float* twice, const float* in,
+                                                    const float* residual, float* out) {
+  constexpr int kRun = 48;
+  const int inChannels = IN ? IN : a.inChannels;
+  __m512 acc[P][3];
+  const __m512 b0 = _mm512_loadu_ps(twice), b1 = _mm512_loadu_ps(twice + 16), b2 = _mm512_loadu_ps(twice + 32);
+#pragma GCC unroll 16
+  for (int p = 0; p < P; ++p) acc[p][0] = b0, acc[p][1] = b1, acc[p][2] = b2;
+  const float* w = twice + kRun;
+  for (int i = 0; i < inChannels; ++i, w += kRun) {
+    const __m512 w0 = _mm512_loadu_ps(w), w1 = _mm512_loadu_ps(w + 16), w2 = _mm512_loadu_ps(w + 32);
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+      const __m512 first = _mm512_set1_ps(in[2 * p * inChannels + i]);
+      const __m512 second = _mm512_set1_ps(in[(2 * p + 1) * inChannels + i]);
+      acc[p][0] = _mm512_fmadd_ps(first, w0, acc[p][0]);
+      acc[p][1] = _mm512_fmadd_ps(_mm512_mask_blend_ps(0xFF00, first, second), w1, acc[p][1]);
+      acc[p][2] = _mm512_fmadd_ps(second, w2, acc[p][2]);
+    }
+  }
+  const __m512 zero = _mm512_setzero_ps();
+#pragma GCC unroll 16
+  for (int p = 0; p < P; ++p)
+#pragma GCC unroll 16
+    for (int v = 0; v < 3; ++v) {
+      __m512 r = acc[p][v];
+      if (residual) r = _mm512_add_ps(r, _mm512_loadu_ps(residual + p * kRun + 16 * v));
+      if (a.relu) r = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(r, zero, _CMP_GT_OQ), r);
+      _mm512_storeu_ps(out + p * kRun + 16 * v, r);
+    }
+}
+
+template <int IN>
+void PairRow(const PointwiseArgs& a, const float* in, const float* residual, int width, float* out) {
+  constexpr int kRun = 48, kPairs = 8;
+  float twice[(1 + 96) * kRun];
+  for (int o = 0; o < 24; ++o) twice[o] = twice[24 + o] = a.bias[o];
+  for (int i = 0; i < a.inChannels; ++i)
+    for (int o = 0; o < 24; ++o) twice[(1 + i) * kRun + o] = twice[(1 + i) * kRun + 24 + o] = a.weights[i * 24 + o];
+  const int pairs = width / 2;
+  int p = 0;
+  for (; p + kPairs <= pairs; p += kPairs)
+    PairTile<kPairs, IN>(a, twice, in + 2 * p * a.inChannels, residual ? residual + p * kRun : nullptr, out + p * kRun);
+  for (; p < pairs; ++p)
+    PairTile<1, IN>(a, twice, in + 2 * p * a.inChannels, residual ? residual + p * kRun : nullptr, out + p * kRun);
+  if (width % 2) {
+    const int x = width - 1;
+    PointwiseTile<2, 1, 0>(a, in + x * a.inChannels, residual ? residual + x * 24 : nullptr, 0, out + x * 24);
+  }
+}
+
 // Chunks of at most 48 output channels, as many pixels at a time as 24 accumulators hold.
 void PointwiseRow(const float* in, int width, int inChannels, int outChannels, const float* weights, const float* bias,
                   const float* residual, int residualChannels, bool relu, float* out) {
   const PointwiseArgs a{inChannels, outChannels, weights, bias, residualChannels, relu};
+  if (outChannels == 24 && inChannels <= 96 && (!residual || residualChannels == 24)) {
+    if (inChannels == 24)
+      PairRow<24>(a, in, residual, width, out);
+    else
+      PairRow<0>(a, in, residual, width, out);
+    return;
+  }
   for (int o = 0; o < outChannels; o += 3 * kLanes) {
     const int vectors = (outChannels - o + kLanes - 1) / kLanes;
     if (vectors >= 3)
