@@ -3,21 +3,26 @@
 // face effect per style with 1, 8 and 24 scripted faces; plus the render thread's frame time while
 // the detector is artificially slow. `process_cpu_ms` is the CPU time of every thread per frame:
 // on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
+// After the runs a table gives every frame as a ratio to the bare copy of the same run, and the
+// style-switching run its worst frame as a ratio to the median frame of the style switched to.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AnalysisFields.h"
 #include "Debris.h"
 #include "EglContext.h"
 #include "Embedded.h"
@@ -26,6 +31,8 @@
 #include "GLProgram.h"
 #include "PluginRegistration.h"
 #include "RenderSession.h"
+#include "RenderTarget.h"
+#include "Stabiliser.h"
 
 ZOL_EMBEDDED(zol_glsl_internal_vertex);
 ZOL_EMBEDDED(zol_glsl_blit);
@@ -221,6 +228,155 @@ BENCHMARK(BM_FrameworkPasses)
     ->UseRealTime()
     ->MinTime(1.0);
 
+// A picture texture at 1280 x 720 for the passes benchmarked alone: the test picture with a soft
+// keyed ellipse (alpha) that moves a few pixels a frame when `moving`.
+class BenchPicture {
+ public:
+  BenchPicture() {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (int k = 0; k < 2; ++k) {
+      frames[k] = Picture();
+      const float cx = 600.0f + 12.0f * k, cy = 380.0f;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const float d = std::hypot((x - cx) / 220.0f, (y - cy) / 300.0f);
+          const float a = std::clamp((1.05f - d) * 10.0f, 0.0f, 1.0f);
+          uint8_t* p = frames[k].Pixel(x, y);
+          for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] * a + 0.5f);
+          p[3] = uint8_t(255 * a + 0.5f);
+        }
+    }
+  }
+  ~BenchPicture() { glDeleteTextures(1, &texture); }
+  // Uploads the picture of frame `n` (two alternate when moving).
+  void Show(int n, bool moving) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    frames[moving ? n % 2 : 0].rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  FFGLTextureStruct Host() const { return {kWidth, kHeight, kWidth, kHeight, texture}; }
+
+  GLuint texture = 0;
+
+ private:
+  zolfx::Image frames[2];
+};
+
+// Times `frame` (GL work only; the picture upload of each frame is not counted) with real and
+// process CPU time per frame.
+template <class Frame>
+void TimePasses(benchmark::State& state, BenchPicture& picture, bool moving, Frame frame) {
+  int n = 0;
+  for (int warmUp = 0; warmUp < 4; ++warmUp) {  // the driver compiles the programs at their first draws
+    picture.Show(n++, moving);
+    frame();
+  }
+  glFinish();
+  double all = 0;
+  for (auto _ : state) {
+    picture.Show(n++, moving);
+    glFinish();
+    const double a0 = ProcessCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    glFinish();
+    all += ProcessCpuMs() - a0;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
+}
+
+// The `fields` group alone at 1280 x 720 (its passes run 480 texels wide): mask field, blurs and
+// smoothing, the motion field (with motion on) and the physics. Arguments: motion off or on,
+// `Scope` "Full Frame" or "Person" (the alpha mask of a keyed figure that moves between frames).
+void BM_FieldPasses(benchmark::State& state) {
+  Context();
+  const bool motion = state.range(0) != 0, person = state.range(1) != 0;
+  fx::AnalysisFields fields;
+  ffglex::FullScreenQuad quad;
+  bool fresh = false;
+  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
+    state.SkipWithError("field targets or programs");
+    return;
+  }
+  BenchPicture picture;
+  fx::MaskSettings mask;
+  mask.mode = person ? 0 : 2;
+  mask.amin = person ? 0.28f : 1.0f;
+  const fx::TextureView input{picture.texture, 1.0f, 1.0f};
+  TimePasses(state, picture, person, [&] {
+    fields.RunMask(input, mask, quad);
+    if (motion) fields.RunMotion(input, 0.6f, 0.92f, quad);
+    fields.RunPhysics(1.0f / 60.0f, 1.0f, quad);
+  });
+  state.SetLabel(std::string(motion ? "motion on" : "motion off") + ", " + (person ? "Person" : "Full Frame"));
+  fields.FreePrograms();
+  fields.Release();
+  quad.Release();
+}
+BENCHMARK(BM_FieldPasses)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+// Each step of the `fields` group alone (keyed figure moving): 0 mask field with blurs and
+// smoothing, 1 motion field, 2 physics.
+void BM_FieldStep(benchmark::State& state) {
+  Context();
+  fx::AnalysisFields fields;
+  ffglex::FullScreenQuad quad;
+  bool fresh = false;
+  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
+    state.SkipWithError("field targets or programs");
+    return;
+  }
+  BenchPicture picture;
+  const fx::TextureView input{picture.texture, 1.0f, 1.0f};
+  const int step = static_cast<int>(state.range(0));
+  TimePasses(state, picture, true, [&] {
+    if (step == 0) fields.RunMask(input, fx::MaskSettings{}, quad);
+    if (step == 1) fields.RunMotion(input, 0.6f, 0.92f, quad);
+    if (step == 2) fields.RunPhysics(1.0f / 60.0f, 1.0f, quad);
+  });
+  const char* const names[3] = {"mask, blurs, smoothing", "motion", "physics"};
+  state.SetLabel(names[step]);
+  fields.FreePrograms();
+  fields.Release();
+  quad.Release();
+}
+BENCHMARK(BM_FieldStep)->DenseRange(0, 2, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
+
+// The `stab` group alone at 1280 x 720 for `Scope` "Person" (keyed figure moving): the full-size
+// stabilised copy, and with motion on the full-size reveal trail.
+void BM_StabPasses(benchmark::State& state) {
+  Context();
+  const bool motion = state.range(0) != 0;
+  fx::Stabiliser stab;
+  ffglex::FullScreenQuad quad;
+  if (!stab.CompilePrograms() || !quad.Initialise()) {
+    state.SkipWithError("stabiliser programs");
+    return;
+  }
+  BenchPicture picture;
+  fx::StabSettings s;
+  s.smoothEdges = true;
+  s.motionOn = motion;
+  s.withReveal = true;
+  s.amin = 0.28f;
+  const FFGLTextureStruct host = picture.Host();
+  TimePasses(state, picture, true, [&] { stab.Run(host, kWidth, kHeight, 1.0f, s, quad); });
+  state.SetLabel(motion ? "stabilise and reveal" : "stabilise");
+  stab.FreePrograms();
+  stab.Release();
+  quad.Release();
+}
+BENCHMARK(BM_StabPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
 void BM_FaceStyle(benchmark::State& state) {
   Context();
   ::Face::UseDetector(&GridDetector);
@@ -317,6 +473,56 @@ void BM_DebrisPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+// Switching `Style` while playing: each style for four frames, every style in turn. The first
+// round meets every specialised program for the first time (the driver compiles it); later rounds
+// find them in the instance's cache. Counters: the worst switching frame of a round over the
+// median of the frames that follow it in the same style.
+void BM_StyleSwitch(benchmark::State& state) {
+  Context();
+  ::Face::UseDetector(&GridDetector);
+  g_faces = static_cast<int>(state.range(0));
+  g_delayMs = 0;
+  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  std::string error;
+  if (!s.Start(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Detection", 3.0f, error);
+  s.SetParameter("Render_Scale", 1.0f, error);
+  s.SetInput(Picture());
+  double t = 0;
+  for (int i = 0; i < 6; ++i) s.RenderFrame(t += 1.0 / 60);
+  glFinish();
+  auto frameMs = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    s.RenderFrame(t += 1.0 / 60);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  int round = 0;
+  double firstRoundWorst = 0, laterWorst = 0;
+  for (auto _ : state) {
+    double worst = 0;
+    for (int style = 0; style <= 10; ++style) {
+      s.SetParameter("Style", static_cast<float>(style), error);
+      const double switchMs = frameMs();
+      std::vector<double> steady;
+      for (int i = 0; i < 3; ++i) steady.push_back(frameMs());
+      std::sort(steady.begin(), steady.end());
+      worst = std::max(worst, switchMs / steady[1]);
+    }
+    if (round++ == 0)
+      firstRoundWorst = worst;
+    else
+      laterWorst = std::max(laterWorst, worst);
+  }
+  state.counters["first_round_worst_ratio"] = firstRoundWorst;
+  state.counters["later_rounds_worst_ratio"] = laterWorst;
+  state.SetLabel(std::to_string(state.range(0)) + " faces");
+}
+BENCHMARK(BM_StyleSwitch)->Arg(1)->Arg(24)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The render thread must not wait for the detector: frame times with a 100 ms detector match
 // those with an instant one.
 void BM_SlowDetector(benchmark::State& state) {
@@ -370,6 +576,45 @@ void BM_CaptureStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureStep)->DenseRange(0, 4, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console output, then each frame's wall time as a ratio to the bare copy of the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      if (run.error_occurred || run.iterations == 0) continue;
+      if (name.rfind("BM_StyleSwitch", 0) == 0 || name.rfind("BM_CaptureStep", 0) == 0) continue;  // not frames
+      const double ms = run.GetAdjustedRealTime();
+      if (name.rfind("BM_BareCopy", 0) == 0) bareMs = ms;
+      rows.push_back({name, run.report_label, ms});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (bareMs <= 0) return;
+    std::printf("\nFrame time as a ratio to the bare copy (%.2f ms) of this run\n", bareMs);
+    std::printf("%-55s %-28s %10s %8s\n", "benchmark", "label", "ms", "ratio");
+    for (const Row& r : rows)
+      std::printf("%-55s %-28s %10.2f %8.2f\n", r.name.c_str(), r.label.c_str(), r.ms, r.ms / bareMs);
+  }
+
+ private:
+  struct Row {
+    std::string name, label;
+    double ms;
+  };
+  std::vector<Row> rows;
+  double bareMs = 0;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
