@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "AnalysisFields.h"
 #include "Debris.h"
 #include "EglContext.h"
 #include "Embedded.h"
@@ -30,6 +31,8 @@
 #include "GLProgram.h"
 #include "PluginRegistration.h"
 #include "RenderSession.h"
+#include "RenderTarget.h"
+#include "Stabiliser.h"
 
 ZOL_EMBEDDED(zol_glsl_internal_vertex);
 ZOL_EMBEDDED(zol_glsl_blit);
@@ -224,6 +227,155 @@ BENCHMARK(BM_FrameworkPasses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
+
+// A picture texture at 1280 x 720 for the passes benchmarked alone: the test picture with a soft
+// keyed ellipse (alpha) that moves a few pixels a frame when `moving`.
+class BenchPicture {
+ public:
+  BenchPicture() {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (int k = 0; k < 2; ++k) {
+      frames[k] = Picture();
+      const float cx = 600.0f + 12.0f * k, cy = 380.0f;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const float d = std::hypot((x - cx) / 220.0f, (y - cy) / 300.0f);
+          const float a = std::clamp((1.05f - d) * 10.0f, 0.0f, 1.0f);
+          uint8_t* p = frames[k].Pixel(x, y);
+          for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] * a + 0.5f);
+          p[3] = uint8_t(255 * a + 0.5f);
+        }
+    }
+  }
+  ~BenchPicture() { glDeleteTextures(1, &texture); }
+  // Uploads the picture of frame `n` (two alternate when moving).
+  void Show(int n, bool moving) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    frames[moving ? n % 2 : 0].rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  FFGLTextureStruct Host() const { return {kWidth, kHeight, kWidth, kHeight, texture}; }
+
+  GLuint texture = 0;
+
+ private:
+  zolfx::Image frames[2];
+};
+
+// Times `frame` (GL work only; the picture upload of each frame is not counted) with real and
+// process CPU time per frame.
+template <class Frame>
+void TimePasses(benchmark::State& state, BenchPicture& picture, bool moving, Frame frame) {
+  int n = 0;
+  for (int warmUp = 0; warmUp < 4; ++warmUp) {  // the driver compiles the programs at their first draws
+    picture.Show(n++, moving);
+    frame();
+  }
+  glFinish();
+  double all = 0;
+  for (auto _ : state) {
+    picture.Show(n++, moving);
+    glFinish();
+    const double a0 = ProcessCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    glFinish();
+    all += ProcessCpuMs() - a0;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
+}
+
+// The `fields` group alone at 1280 x 720 (its passes run 480 texels wide): mask field, blurs and
+// smoothing, the motion field (with motion on) and the physics. Arguments: motion off or on,
+// `Scope` "Full Frame" or "Person" (the alpha mask of a keyed figure that moves between frames).
+void BM_FieldPasses(benchmark::State& state) {
+  Context();
+  const bool motion = state.range(0) != 0, person = state.range(1) != 0;
+  fx::AnalysisFields fields;
+  ffglex::FullScreenQuad quad;
+  bool fresh = false;
+  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
+    state.SkipWithError("field targets or programs");
+    return;
+  }
+  BenchPicture picture;
+  fx::MaskSettings mask;
+  mask.mode = person ? 0 : 2;
+  mask.amin = person ? 0.28f : 1.0f;
+  const fx::TextureView input{picture.texture, 1.0f, 1.0f};
+  TimePasses(state, picture, person, [&] {
+    fields.RunMask(input, mask, quad);
+    if (motion) fields.RunMotion(input, 0.6f, 0.92f, quad);
+    fields.RunPhysics(1.0f / 60.0f, 1.0f, quad);
+  });
+  state.SetLabel(std::string(motion ? "motion on" : "motion off") + ", " + (person ? "Person" : "Full Frame"));
+  fields.FreePrograms();
+  fields.Release();
+  quad.Release();
+}
+BENCHMARK(BM_FieldPasses)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+// Each step of the `fields` group alone (keyed figure moving): 0 mask field with blurs and
+// smoothing, 1 motion field, 2 physics.
+void BM_FieldStep(benchmark::State& state) {
+  Context();
+  fx::AnalysisFields fields;
+  ffglex::FullScreenQuad quad;
+  bool fresh = false;
+  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
+    state.SkipWithError("field targets or programs");
+    return;
+  }
+  BenchPicture picture;
+  const fx::TextureView input{picture.texture, 1.0f, 1.0f};
+  const int step = static_cast<int>(state.range(0));
+  TimePasses(state, picture, true, [&] {
+    if (step == 0) fields.RunMask(input, fx::MaskSettings{}, quad);
+    if (step == 1) fields.RunMotion(input, 0.6f, 0.92f, quad);
+    if (step == 2) fields.RunPhysics(1.0f / 60.0f, 1.0f, quad);
+  });
+  const char* const names[3] = {"mask, blurs, smoothing", "motion", "physics"};
+  state.SetLabel(names[step]);
+  fields.FreePrograms();
+  fields.Release();
+  quad.Release();
+}
+BENCHMARK(BM_FieldStep)->DenseRange(0, 2, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
+
+// The `stab` group alone at 1280 x 720 for `Scope` "Person" (keyed figure moving): the full-size
+// stabilised copy, and with motion on the full-size reveal trail.
+void BM_StabPasses(benchmark::State& state) {
+  Context();
+  const bool motion = state.range(0) != 0;
+  fx::Stabiliser stab;
+  ffglex::FullScreenQuad quad;
+  if (!stab.CompilePrograms() || !quad.Initialise()) {
+    state.SkipWithError("stabiliser programs");
+    return;
+  }
+  BenchPicture picture;
+  fx::StabSettings s;
+  s.smoothEdges = true;
+  s.motionOn = motion;
+  s.withReveal = true;
+  s.amin = 0.28f;
+  const FFGLTextureStruct host = picture.Host();
+  TimePasses(state, picture, true, [&] { stab.Run(host, kWidth, kHeight, 1.0f, s, quad); });
+  state.SetLabel(motion ? "stabilise and reveal" : "stabilise");
+  stab.FreePrograms();
+  stab.Release();
+  quad.Release();
+}
+BENCHMARK(BM_StabPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 // A face instance at 1280 x 720 with `faces` grid detections on the test picture; null, with the
 // benchmark skipped, when it cannot start.

@@ -1,6 +1,10 @@
 #include "Debris.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "Embedded.h"
 #include "InternalPass.h"
@@ -8,30 +12,121 @@
 
 ZOL_EMBEDDED(zol_glsl_debris_update);
 ZOL_EMBEDDED(zol_glsl_debris_atlas);
+ZOL_EMBEDDED(zol_glsl_debris_atlas_tiles);
 ZOL_EMBEDDED(zol_glsl_debris_bins);
 ZOL_EMBEDDED(zol_glsl_debris_bins_fragment);
 ZOL_EMBEDDED(zol_glsl_debris_draw);
+ZOL_EMBEDDED(zol_glsl_debris_tiles);
+ZOL_EMBEDDED(zol_glsl_blit);
 
 namespace fx {
 namespace {
 
 constexpr int kAtlasWidth = 384, kAtlasHeight = 256;  // 12 x 8 tiles of 32 x 32
+constexpr GLuint kPieceBlockBinding = 0;
+
+// The draw program's material uniforms as constants of `m`.
+std::string MaterialConstants(const DebrisMaterial& m) {
+  const std::pair<const char*, float> values[] = {
+      {"mLife", m.mLife},         {"mStretch", m.mStretch}, {"mExpand", m.mExpand}, {"mTwinkle", m.mTwinkle},
+      {"mAdditive", m.mAdditive}, {"mQuant", m.mQuant},     {"mFlutA", m.mFlutA},   {"mFlutW", m.mFlutW}};
+  std::string text = "#define DEBRIS_MATERIAL\n";
+  char line[96];
+  for (const auto& [name, value] : values) {
+    std::snprintf(line, sizeof line, "const float %s = %.9e;\n", name, double(value));
+    text += line;
+  }
+  return text + "const int mShape = " + std::to_string(m.mShape) + ";\n";
+}
+constexpr GLsizeiptr kStateBytes = Debris::kPieces * 4 * sizeof(float);  // one state texture
+
+// Keeps the host's pixel-pack state while the piece states are read into a buffer.
+class ScopedPackState {
+ public:
+  explicit ScopedPackState(GLuint buffer) {
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    for (int k = 0; k < 4; ++k) glGetIntegerv(kNames[k], &values[k]);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    for (int k = 0; k < 4; ++k) glPixelStorei(kNames[k], k == 0 ? 4 : 0);
+  }
+  ~ScopedPackState() {
+    for (int k = 0; k < 4; ++k) glPixelStorei(kNames[k], values[k]);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer));
+  }
+  ScopedPackState(const ScopedPackState&) = delete;
+  ScopedPackState& operator=(const ScopedPackState&) = delete;
+
+ private:
+  static constexpr GLenum kNames[4] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS};
+  GLint packBuffer = 0, readFramebuffer = 0;
+  GLint values[4] = {};
+};
+
+// Binds a buffer to a uniform block binding and gives the binding back as it was.
+class ScopedUniformBlock {
+ public:
+  ScopedUniformBlock(GLuint index, GLuint buffer) : index(index) {
+    glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &generic);
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &previous);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_START, index, &start);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, index, &size);
+    glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
+  }
+  ~ScopedUniformBlock() {
+    if (previous && size > 0)
+      glBindBufferRange(GL_UNIFORM_BUFFER, index, static_cast<GLuint>(previous), start, size);
+    else
+      glBindBufferBase(GL_UNIFORM_BUFFER, index, static_cast<GLuint>(previous));
+    glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(generic));
+  }
+  ScopedUniformBlock(const ScopedUniformBlock&) = delete;
+  ScopedUniformBlock& operator=(const ScopedUniformBlock&) = delete;
+
+ private:
+  GLuint index;
+  GLint generic = 0, previous = 0;
+  GLint64 start = 0, size = 0;
+};
 
 }  // namespace
 
 bool Debris::CompilePrograms() {
   return CompileInternal(debrisUpdateProgram, ZOL_TEXT(zol_glsl_debris_update), "debris update program") &&
-         CompileInternal(debrisDrawProgram, ZOL_TEXT(zol_glsl_debris_draw), "debris draw program") &&
-         CompileInternal(debrisAtlasProgram, ZOL_TEXT(zol_glsl_debris_atlas), "debris atlas program") &&
+         debrisAtlasProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_atlas_tiles)),
+                                    std::string(ZOL_TEXT(zol_glsl_debris_atlas)), "debris atlas program") &&
          binProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_bins)),
-                            std::string(ZOL_TEXT(zol_glsl_debris_bins_fragment)), "debris bin program");
+                            std::string(ZOL_TEXT(zol_glsl_debris_bins_fragment)), "debris bin program") &&
+         CompileInternal(copyProgram, ZOL_TEXT(zol_glsl_blit), "debris copy program");
 }
 
 void Debris::FreePrograms() {
   debrisUpdateProgram.Free();
-  debrisDrawProgram.Free();
   debrisAtlasProgram.Free();
   binProgram.Free();
+  copyProgram.Free();
+  for (int row = 0; row < kDebrisMaterials; ++row) {
+    drawPrograms[row].Free();
+    drawProgramFailed[row] = false;
+  }
+}
+
+ffglex::GLProgram* Debris::DrawProgram(int row) {
+  row = std::clamp(row, 0, kDebrisMaterials - 1);
+  ffglex::GLProgram& program = drawPrograms[row];
+  if (program.Name() || drawProgramFailed[row]) return program.Name() ? &program : nullptr;
+  // The row's values become constants right after the version line, so the compiler drops the
+  // other shapes' code and folds what the row switches off.
+  std::string fragment(ZOL_TEXT(zol_glsl_debris_draw));
+  fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
+  const std::string label = "debris draw program, material " + std::to_string(row);
+  if (!program.Compile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)), fragment, label.c_str())) {
+    drawProgramFailed[row] = true;
+    return nullptr;
+  }
+  glUniformBlockBinding(program.Name(), glGetUniformBlockIndex(program.Name(), "DebrisPieces"), kPieceBlockBinding);
+  return &program;
 }
 
 bool Debris::Ensure(int w, int h, int outputWidth, int outputHeight) {
@@ -48,47 +143,42 @@ bool Debris::Ensure(int w, int h, int outputWidth, int outputHeight) {
 
 bool Debris::EnsureStates() {
   if (s0.member[0].Valid()) return true;
-  RenderTargetPair* pairs[5] = {&s0, &s1, &s2, &s3, &debrisAtlas};
-  for (int m = 0; m < 2; ++m)
-    for (int k = 0; k < 5; ++k) {
-      const bool atlas = k == 4;
-      if (!pairs[k]->member[m].Create(atlas ? kAtlasWidth : kPieces, atlas ? kAtlasHeight : 1,
-                                      atlas ? GL_RGBA8 : GL_RGBA32F)) {
-        for (RenderTargetPair* pair : pairs) pair->Release();
-        return false;
-      }
-    }
+  RenderTargetPair* pairs[4] = {&s0, &s1, &s2, &s3};
+  bool made = debrisAtlas.Create(kAtlasWidth, kAtlasHeight, GL_RGBA8);
+  for (RenderTargetPair* pair : pairs) made = made && pair->Create(kPieces, 1, GL_RGBA32F);
+  if (!made) {
+    for (RenderTargetPair* pair : pairs) pair->Release();
+    debrisAtlas.Release();
+    return false;
+  }
   for (RenderTargetPair* pair : pairs) pair->Clear();
+  debrisAtlas.Clear();
   return true;
 }
 
 void Debris::Release() {
   debrisSource.Release();
-  for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3, &debrisAtlas}) pair->Release();
+  for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3}) pair->Release();
+  debrisAtlas.Release();
   bins.Release();
   binColumns = binRows = 0;
   if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
   emptyVertexArray = 0;
+  if (pieceBuffer) glDeleteBuffers(1, &pieceBuffer);
+  pieceBuffer = 0;
   debrisWidth = debrisHeight = 0;
 }
 
 void Debris::Flip() {
-  for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3, &debrisAtlas}) pair->Flip();
+  for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3}) pair->Flip();
 }
 
-void Debris::SetMaterial(ffglex::GLProgram& p, const DebrisMaterial& m, bool forDraw) {
-  if (forDraw) {
-    p.SetFloat("mLife", m.mLife);
-    p.SetFloat("mStretch", m.mStretch);
-    p.SetFloat("mExpand", m.mExpand);
-    p.SetFloat("mTwinkle", m.mTwinkle);
-    p.SetFloat("mAdditive", m.mAdditive);
-    p.SetFloat("mQuant", m.mQuant);
-    p.SetFloat("mFlutA", m.mFlutA);
-    p.SetFloat("mFlutW", m.mFlutW);
-    p.SetInt("mShape", m.mShape);
-    return;
-  }
+GLuint Debris::EmptyVertexArray() {
+  if (!emptyVertexArray) glGenVertexArrays(1, &emptyVertexArray);
+  return emptyVertexArray;
+}
+
+void Debris::SetMaterial(ffglex::GLProgram& p, const DebrisMaterial& m) {
   p.SetFloat("mG", m.mG);
   p.SetFloat("mTau", m.mTau);
   p.SetFloat("mInherit", m.mInherit);
@@ -129,7 +219,7 @@ void Debris::Step(const StepInputs& in, const ffglex::FullScreenQuad& quad) {
   u.SetFloat("inertia", in.inertia);
   u.SetFloat("seed", seed);
   u.SetFloat("aspect", aspect);
-  SetMaterial(u, m, false);
+  SetMaterial(u, m);
   u.SetFloat("mCollide", in.collide * m.mCollide);
   u.SetFloat("mFloor", in.ground);
   RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
@@ -138,15 +228,23 @@ void Debris::Step(const StepInputs& in, const ffglex::FullScreenQuad& quad) {
     DrawQuadInto(states[stage]->Other(), quad);
   }
 
+  DrawAtlas(aspect);
+  Flip();
+}
+
+// Pictures of the pieces born in this step, read from this step's states.
+void Debris::DrawAtlas(float aspect) {
+  ffglex::ScopedFBOBinding target(debrisAtlas.framebuffer);
+  ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
+  glViewport(0, 0, kAtlasWidth, kAtlasHeight);
   glUseProgram(debrisAtlasProgram.Name());
+  TextureUnits units;
   ffglex::GLProgram& a = debrisAtlasProgram;
   units.Bind(a, "fxTex", 0, debrisSource.texture);
-  units.Bind(a, "prevAtlas", 1, debrisAtlas.Current().texture);
-  units.Bind(a, "s0Tex", 2, s0.Other().texture);
-  units.Bind(a, "s2Tex", 3, s2.Other().texture);
+  units.Bind(a, "s0Tex", 1, s0.Other().texture);
+  units.Bind(a, "s2Tex", 2, s2.Other().texture);
   a.SetFloat("aspect", aspect);
-  DrawQuadInto(debrisAtlas.Other(), quad);
-  Flip();
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, kPieces);
 }
 
 bool Debris::EnsureBins(int outputWidth, int outputHeight) {
@@ -178,8 +276,7 @@ void Debris::Bin(const GLint viewport[4], float dt, const DebrisMaterial& m) {
   binProgram.SetFloat("mStretch", m.mStretch);
   binProgram.SetFloat("mExpand", m.mExpand);
   binProgram.SetFloat("mFlutA", m.mFlutA);
-  if (!emptyVertexArray) glGenVertexArrays(1, &emptyVertexArray);
-  ffglex::ScopedVAOBinding vertexArray(emptyVertexArray);
+  ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
   const GLboolean logicOpWasOn = glIsEnabled(GL_COLOR_LOGIC_OP);
   GLint logicOp = GL_COPY;
   glGetIntegerv(GL_LOGIC_OP_MODE, &logicOp);
@@ -190,27 +287,63 @@ void Debris::Bin(const GLint viewport[4], float dt, const DebrisMaterial& m) {
   if (!logicOpWasOn) glDisable(GL_COLOR_LOGIC_OP);
 }
 
+void Debris::CopyStatesToBuffer() {
+  if (!pieceBuffer) {
+    glGenBuffers(1, &pieceBuffer);
+    ffglex::ScopedBufferBinding binding(GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING, pieceBuffer);
+    glBufferData(GL_PIXEL_PACK_BUFFER, 4 * kStateBytes, nullptr, GL_STREAM_COPY);
+  }
+  ScopedPackState pack(pieceBuffer);
+  const RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
+  for (int k = 0; k < 4; ++k) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, states[k]->member[states[k]->index].framebuffer);
+    glReadPixels(0, 0, kPieces, 1, GL_RGBA, GL_FLOAT, reinterpret_cast<void*>(k * kStateBytes));
+  }
+}
+
+void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad) {
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);  // of the draw framebuffer
+  if (sampleBuffers == 0 && viewport[2] == debrisWidth && viewport[3] == debrisHeight) {
+    // Same size: a plain copy of the texels, far cheaper than a pass on a software rasteriser.
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, debrisSource.framebuffer);
+    glBlitFramebuffer(0, 0, debrisWidth, debrisHeight, viewport[0], viewport[1], viewport[0] + viewport[2],
+                      viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    return;
+  }
+  // A reduced render size is scaled up; a multisampled framebuffer cannot be blitted into.
+  glUseProgram(copyProgram.Name());
+  TextureUnits units;
+  units.Bind(copyProgram, "src", 0, debrisSource.texture);
+  quad.Draw();
+}
+
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
   Bin(viewport, dt, m);
 
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  glUseProgram(debrisDrawProgram.Name());
-  ffglex::GLProgram& d = debrisDrawProgram;
+  CopySource(viewport, quad);
+  ffglex::GLProgram* program = DrawProgram(row);
+  if (!program) return;  // the frame keeps the effect's picture
+  CopyStatesToBuffer();
+  glUseProgram(program->Name());
+  ffglex::GLProgram& d = *program;
+  ScopedUniformBlock pieces(kPieceBlockBinding, pieceBuffer);
   TextureUnits units;
   units.Bind(d, "fxTex", 0, debrisSource.texture);
-  units.Bind(d, "atlasTex", 1, debrisAtlas.Current().texture);
-  units.Bind(d, "s0Tex", 2, s0.Current().texture);
-  units.Bind(d, "s1Tex", 3, s1.Current().texture);
-  units.Bind(d, "s2Tex", 4, s2.Current().texture);
-  units.Bind(d, "s3Tex", 5, s3.Current().texture);
-  units.Bind(d, "binTex", 6, bins.texture);
-  d.SetVec2("tileScale", float(viewport[2]) / kTile, float(viewport[3]) / kTile);
+  units.Bind(d, "atlasTex", 1, debrisAtlas.texture);
+  units.Bind(d, "binTex", 2, bins.texture);
+  d.SetVec4("viewportRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+  d.SetVec2("viewportSize", float(viewport[2]), float(viewport[3]));
   d.SetFloat("lastDt", dt);
   d.SetFloat("aspect", Aspect());
   d.SetFloat("ptime", debrisTime);
-  SetMaterial(d, m, true);
-  quad.Draw();
+  ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
+  glDrawArrays(GL_TRIANGLES, 0, 6 * binColumns * binRows);
 }
 
 }  // namespace fx

@@ -40,15 +40,18 @@ class Debris {
   // Advances the clock and every piece by `dt`, then takes the pictures of newborn pieces.
   void Step(const StepInputs& in, const ffglex::FullScreenQuad& quad);
   // Draws the final picture into the bound framebuffer with `viewport` (x, y, width, height), the
-  // output size Ensure was given.
+  // output size Ensure was given: the effect's picture, and over it the tiles some piece can reach,
+  // composited with the pieces. The draw program of a material is built at its first use.
   void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
 
   float Aspect() const { return debrisHeight < 1 ? 1.7778f : float(debrisWidth) / float(debrisHeight); }
 
   RenderTarget debrisSource;
   int debrisWidth = 0, debrisHeight = 0;
-  // The four piece-state pairs and the atlas pair flip together.
-  RenderTargetPair s0, s1, s2, s3, debrisAtlas;
+  // The four piece-state pairs flip together. The atlas is drawn in place: only the tiles of pieces
+  // born in a step change, so it needs no second member.
+  RenderTargetPair s0, s1, s2, s3;
+  RenderTarget debrisAtlas;
   float debrisTime = 0.0f;
   int debrisFrameCount = 0;
 
@@ -56,15 +59,27 @@ class Debris {
   bool EnsureStates();
   bool EnsureBins(int outputWidth, int outputHeight);
   void Flip();
-  void SetMaterial(ffglex::GLProgram& program, const DebrisMaterial& m, bool forDraw);
+  void SetMaterial(ffglex::GLProgram& program, const DebrisMaterial& m);
   void Bin(const GLint viewport[4], float dt, const DebrisMaterial& m);
+  void DrawAtlas(float aspect);
+  // Copies the effect's picture into the bound framebuffer's `viewport`.
+  void CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad);
+  // The draw program specialised on a material row, compiled on first use; null when it cannot
+  // be built.
+  ffglex::GLProgram* DrawProgram(int row);
+  GLuint EmptyVertexArray();
+  // Copies the current piece states into `pieceBuffer`, the draw program's uniform block.
+  void CopyStatesToBuffer();
 
-  ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, debrisDrawProgram, binProgram;
+  ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, binProgram, copyProgram;
+  ffglex::GLProgram drawPrograms[kDebrisMaterials];
+  bool drawProgramFailed[kDebrisMaterials] = {};
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.
   RenderTarget bins;
   int binColumns = 0, binRows = 0;
   GLuint emptyVertexArray = 0;
+  GLuint pieceBuffer = 0;
 };
 
 }  // namespace fx

@@ -1,7 +1,8 @@
-// Which pieces can touch which 16 x 16 pixel tile of the output: one quad per piece over its reach
-// (and its floor shadow), widened by 3/4 of a tile so every tile it touches has its centre inside,
-// sets the piece's bit in each such tile (logical OR). The draw pass then visits only those pieces;
-// a piece outside a tile's mask would fail the draw pass's own reach test there.
+// Which pieces can touch which 16 x 16 pixel tile of the output: one quad per piece over the box of
+// its reach (and of its floor shadow), widened by 3/4 of a tile so every tile the box touches has
+// its centre inside; the fragment stage keeps the tiles that meet the reach disc or the shadow box
+// and sets the piece's bit there (logical OR). The draw pass then visits only those pieces; a piece
+// outside a tile's mask would fail the draw pass's own reach test there.
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
@@ -12,6 +13,8 @@ uniform vec2 tiles;      // tile grid size
 uniform vec2 tileScale;  // tiles per unit of uv (may exceed the grid's span at the far edges)
 uniform float mStretch, mExpand, mFlutA;
 flat out int piece;
+flat out vec3 reach;      // centre and radius of the reach disc, aspect space; radius < 0 when dead
+flat out vec3 shadowBox;  // x from, x to, top of the floor shadow's box; empty when from > to
 
 void main() {
   piece = gl_InstanceID;
@@ -30,14 +33,18 @@ void main() {
   // Boxes in aspect space: the reach of a living piece, and the floor shadow of one near the floor
   // (its Gaussian is below 1e-11 five widths out).
   vec2 lo = vec2(1e9), hi = vec2(-1e9);
+  reach = vec3(cp, -1.0);
+  shadowBox = vec3(1.0, 0.0, 0.0);
   if (S1.x > 0.0) {
     lo = cp - ext;
     hi = cp + ext;
+    reach.z = ext;
   }
   if (S1.x >= 0.001 && S0.y - 0.03 < 0.2) {
     float r = 5.0 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
     lo = min(lo, vec2(cp.x - r, 0.0));
     hi = max(hi, vec2(cp.x + r, 0.08));
+    shadowBox = vec3(cp.x - r, cp.x + r, 0.08);
   }
   // Corners of two triangles; an empty box makes a degenerate quad that covers nothing.
   int corner = gl_VertexID % 6;

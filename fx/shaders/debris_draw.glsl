@@ -1,22 +1,32 @@
 // The final picture of a frame with debris: the 96 pieces as small lit objects in a shallow room,
 // composited with the effect's picture. Pieces flying at the camera (z < -0.05) pass in front of
 // the body, the others behind it; each pixel visits only the pieces its tile's mask names, in
-// piece order, so later pieces cover earlier ones.
+// piece order, so later pieces cover earlier ones. Drawn over the tiles that some piece can reach
+// (debris_tiles.glsl), which hands over the tile's mask; every other pixel keeps the effect's
+// picture. Built once per material with DEBRIS_MATERIAL defined and the row's values as constants,
+// so only that material's code runs.
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
-uniform usampler2D binTex;  // 96-bit piece mask per tile
-uniform vec2 tileScale;
+// The piece states, copied from their textures for this pass: a uniform block is far cheaper to
+// index per pixel than four texture fetches.
+layout(std140) uniform DebrisPieces {
+  vec4 pieceS0[96];
+  vec4 pieceS1[96];
+  vec4 pieceS2[96];
+  vec4 pieceS3[96];
+};
+uniform vec4 viewportRect;  // x, y, width, height of the output in the framebuffer
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
+#ifndef DEBRIS_MATERIAL  // else the material's row is given as constants
 uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
 uniform int mShape;
-in vec2 uv;
+#endif
+flat in uvec4 pieceBits;  // 96-bit piece mask of this pixel's tile
 out vec4 fragColor;
+
+vec2 uv;  // 0..1 over the output
 
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // the key light of the 3D presentation
 
@@ -28,18 +38,23 @@ vec4 atlasAt(int i, vec2 tuv) {
   return texture(atlasTex, (tile + tuv) / vec2(12.0, 8.0));
 }
 
+// What the lighting reads of the effect's picture around this pixel, the same for every piece.
+struct Surroundings {
+  vec3 env;          // environment light
+  vec3 floorColour;  // the picture at the floor below this pixel
+};
+
 struct Layers {
   vec4 front, back;
   vec3 glowFront, glowBack;
   float floorShadow;
 };
 
-void addPiece(int i, vec2 P, inout Layers L) {
-  ivec2 texel = ivec2(i, 0);
-  vec4 S0 = texelFetch(s0Tex, texel, 0);
-  vec4 S1 = texelFetch(s1Tex, texel, 0);
-  vec4 S2 = texelFetch(s2Tex, texel, 0);
-  vec4 S3 = texelFetch(s3Tex, texel, 0);
+void addPiece(int i, vec2 P, Surroundings room, inout Layers L) {
+  vec4 S0 = pieceS0[i];
+  vec4 S1 = pieceS1[i];
+  vec4 S2 = pieceS2[i];
+  vec4 S3 = pieceS3[i];
   float life = S1.x;
   float z = S3.x;
 
@@ -89,9 +104,7 @@ void addPiece(int i, vec2 P, inout Layers L) {
   vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
   float dif = abs(dot(n, Lk));
   float backside = ct < 0.0 ? 0.62 : 1.0;
-  vec4 around = 0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                        texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
-  vec3 env = unpm(around, vec3(0.0)) * min(around.a + 0.15, 1.0);
+  vec3 env = room.env;
 
   vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
   float m = 0.0, thickness = 0.0, emissive = 0.0;
@@ -176,7 +189,7 @@ void addPiece(int i, vec2 P, inout Layers L) {
   if (emissive < 0.5 && mShape != 3) {
     vec3 albedo = unpm(c, vec3(0.5));
     float nearFloor = exp(-10.0 * max(S0.y - 0.03, 0.0));
-    vec3 bounce = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25 * nearFloor;
+    vec3 bounce = room.floorColour * 0.25 * nearFloor;
     vec3 colour = albedo * (0.34 + 0.8 * dif) * backside + env * albedo * 0.45 + bounce * albedo;
     colour = mix(colour, 0.55 * colour, thickness);  // the side is in shade
     if (mShape == 1 || mShape == 3 || mShape == 8)
@@ -213,17 +226,25 @@ void addPiece(int i, vec2 P, inout Layers L) {
 
 vec4 glowLayer(vec3 glow) { return vec4(glow, clamp(max(glow.r, max(glow.g, glow.b)), 0.0, 1.0)); }
 
+Surroundings Around() {
+  vec4 around = 0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                        texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
+  vec3 env = unpm(around, vec3(0.0)) * min(around.a + 0.15, 1.0);
+  return Surroundings(env, unpm(texture(fxTex, vec2(uv.x, 0.04)), env));
+}
+
 void main() {
+  uv = (gl_FragCoord.xy - viewportRect.xy) / viewportRect.zw;
   vec4 f = texture(fxTex, uv);
   vec2 P = vec2(uv.x * aspect, uv.y);
+  Surroundings room = Around();
   Layers L = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0), 0.0);
-  uvec4 bits = texelFetch(binTex, ivec2(uv * tileScale), 0);
   for (int word = 0; word < 3; ++word) {
-    uint mask = bits[word];
+    uint mask = pieceBits[word];
     while (mask != 0u) {
       int bit = findLSB(mask);
       mask &= mask - 1u;
-      addPiece(32 * word + bit, P, L);
+      addPiece(32 * word + bit, P, room, L);
     }
   }
   vec4 behind = L.back + glowLayer(L.glowBack) * (1.0 - L.back.a);

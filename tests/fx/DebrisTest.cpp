@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "Debris.h"
+#include "Embedded.h"
 #include "FXBase.h"
 #include "GLTest.h"
 #include "Pixels.h"
 #include "Probe.h"
 #include "ScopedBindings.h"
+
+ZOL_EMBEDDED(zol_glsl_debris_draw);
 
 namespace {
 
@@ -281,6 +284,132 @@ TEST_F(DebrisTest, PiecesBehindTheBodyHideUnderOpaquePixelsAndShowInFront) {
   const zoltest::HostPicture out = DrawFrame(6);
   EXPECT_EQ(out.Byte(cx, cy, 0), 100);
   EXPECT_EQ(out.Byte(3 * kW / 4, cy, 3), 0);
+}
+
+// The Part's draw taken literally: every pixel of the output visits all 96 pieces, with the
+// material's values as uniforms. The frame's draw must give the same picture while it visits only
+// the tiles and pieces its masks name, with programs built per material.
+class LiteralDraw {
+ public:
+  bool Compile() {
+    return program.Compile(
+        "#version 410 core\n"
+        "flat out uvec4 pieceBits;\n"
+        "void main() {\n"
+        "  pieceBits = uvec4(0xffffffffu);\n"
+        "  int c = gl_VertexID % 6;\n"
+        "  vec2 t = vec2(c == 1 || c == 2 || c == 4 ? 1.0 : 0.0, c == 2 || c == 4 || c == 5 ? 1.0 : 0.0);\n"
+        "  gl_Position = vec4(t * 2.0 - 1.0, 0.0, 1.0);\n"
+        "}\n",
+        std::string(ZOL_TEXT(zol_glsl_debris_draw)), "literal debris draw");
+  }
+  ~LiteralDraw() {
+    program.Free();
+    if (buffer) glDeleteBuffers(1, &buffer);
+    if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+  }
+  // Draws into the bound framebuffer at (0, 0, w, h).
+  void Draw(fx::Debris& debris, const std::vector<Piece>& pieces, int row, int w, int h) {
+    std::vector<float> block(4 * 4 * fx::Debris::kPieces, 0.0f);  // s0[96], s1[96], s2[96], s3[96]
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Texel* s[4] = {&pieces[i].s0, &pieces[i].s1, &pieces[i].s2, &pieces[i].s3};
+      for (int k = 0; k < 4; ++k) std::copy(s[k]->begin(), s[k]->end(), block.begin() + (k * 96 + i) * 4);
+    }
+    if (!buffer) glGenBuffers(1, &buffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(block.size() * sizeof(float)), block.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 3, buffer);
+    glUniformBlockBinding(program.Name(), glGetUniformBlockIndex(program.Name(), "DebrisPieces"), 3);
+
+    glUseProgram(program.Name());
+    const fx::DebrisMaterial& m = fx::DebrisMaterialRow(row);
+    const std::pair<const char*, float> values[] = {
+        {"mLife", m.mLife},         {"mStretch", m.mStretch}, {"mExpand", m.mExpand},      {"mTwinkle", m.mTwinkle},
+        {"mAdditive", m.mAdditive}, {"mQuant", m.mQuant},     {"mFlutA", m.mFlutA},        {"mFlutW", m.mFlutW},
+        {"lastDt", 1.0f / 60.0f},   {"aspect", float(w) / h}, {"ptime", debris.debrisTime}};
+    for (const auto& [name, value] : values) program.SetFloat(name, value);
+    program.SetInt("mShape", m.mShape);
+    program.SetVec4("viewportRect", 0, 0, float(w), float(h));
+    fx::TextureUnits units;
+    units.Bind(program, "fxTex", 0, debris.debrisSource.texture);
+    units.Bind(program, "atlasTex", 1, debris.debrisAtlas.texture);
+    if (!vertexArray) glGenVertexArrays(1, &vertexArray);
+    ffglex::ScopedVAOBinding binding(vertexArray);
+    glViewport(0, 0, w, h);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 3, 0);
+  }
+
+ private:
+  ffglex::GLProgram program;
+  GLuint buffer = 0, vertexArray = 0;
+};
+
+TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece) {
+  // 256 x 144, so that a piece spans a few tiles. Opaque on the left, transparent on the right; a
+  // patterned atlas; six living pieces: two that overlap (one in front, one melting at the end of
+  // its life), one far behind on the transparent side, one fast, one fading, one hovering over the
+  // floor.
+  const int w = 256, h = 144;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  RenderTarget target;
+  ASSERT_TRUE(target.Create(w, h, GL_RGBA8));
+  zoltest::HostPicture source{std::vector<uint8_t>(size_t(w) * h * 4), w};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x < w / 2)
+        std::copy_n(std::array<uint8_t, 4>{90, 120, 60, 255}.begin(), 4, &source.px[(size_t(y) * w + x) * 4]);
+  {
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, source.px.data());
+    std::vector<uint8_t> atlas(384 * 256 * 4);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 384; ++x) {
+        uint8_t* p = &atlas[(size_t(y) * 384 + x) * 4];
+        const uint8_t a = uint8_t(128 + (x % 32) * 4);
+        p[0] = uint8_t(a * (x % 32) / 32), p[1] = uint8_t(a * (y % 32) / 32), p[2] = uint8_t(a / 2), p[3] = a;
+      }
+    ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[3] = {{0.2f, 0.5f, 0.3f, 0.1f}, {0.9f, 1.0f, 0.3f, 1.0f}, {0.15f, 1.3f, 0, 1}, {0.0f, 0, 0.2f, 0}};
+  pieces[4] = {{0.26f, 0.55f, -0.2f, 0.0f}, {0.15f, 1.0f, 1.1f, 0.0f}, {0.12f, 7.7f, 0, 1}, {-0.5f, 0, 2.0f, 0}};
+  pieces[20] = {{0.7f, 0.5f, 0.0f, 0.2f}, {0.7f, 1.0f, 2.0f, 0.0f}, {0.2f, 3.1f, 0, 1}, {0.4f, 0, 0.5f, 0}};
+  pieces[41] = {{0.4f, 0.3f, 1.5f, 0.8f}, {1.0f, 1.0f, 0.0f, 0.0f}, {0.1f, 5.2f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  pieces[77] = {{0.85f, 0.8f, 0.0f, 0.0f}, {0.2f, 1.0f, 0.7f, 0.0f}, {0.1f, 2.4f, 0, 1}, {-0.2f, 0, 1.0f, 0}};
+  pieces[95] = {{0.75f, 0.195f, 0.1f, 0.0f}, {0.8f, 1.0f, 0.0f, 0.0f}, {0.1f, 4.4f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  auto render = [&](auto draw) {
+    zoltest::HostPicture out{std::vector<uint8_t>(size_t(w) * h * 4), w};
+    ffglex::ScopedFBOBinding binding(target.framebuffer);
+    ffglex::ScopedViewport keep;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
+    return out;
+  };
+  for (int row = 0; row < fx::kDebrisMaterials; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const GLint viewport[4] = {0, 0, w, h};
+    const zoltest::HostPicture tiled = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+    const zoltest::HostPicture want = render([&] { literal.Draw(debris, pieces, row, w, h); });
+    int differ = 0, shown = 0;
+    for (size_t k = 0; k < want.px.size(); ++k) {
+      differ += std::abs(tiled.px[k] - want.px[k]) > 1;
+      shown += std::abs(tiled.px[k] - source.px[k]) > 8;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shown, 2000);  // the pieces are there to compare
+    // The floor shadow below the hovering piece, out of its own reach (not of the big gas cloud's):
+    // 0.5 exp(-12 x 0.165) exp(-(5 x 0.0196)^2 / 0.02) of black.
+    if (row != 5) EXPECT_NEAR(tiled.Byte(192, 1, 3), 11, 1);
+  }
+  target.Release();
 }
 
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
