@@ -15,9 +15,7 @@ bool Stopped(const std::atomic<bool>* stop, int row) {
 }  // namespace
 
 void BlazeNetwork::Buffer::Grow(size_t n) {
-  if (n <= size) return;
-  data.reset(new float[n]);
-  size = n;
+  if (n > data.size()) data.Allocate(n);
 }
 
 BlazeNetwork::BlazeNetwork(const BlazeWeights& weights, const NetworkKernels& kernels)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "AlignedFloats.h"
 #include "BlazeWeights.h"
 #include "NetworkKernels.h"
 
@@ -58,8 +59,7 @@ class BlazeNetwork {
   // Grows, never shrinks, and leaves new memory untouched: its pages are faulted in by the layer
   // that first writes them, where a stop can cut in, not all at once.
   struct Buffer {
-    std::unique_ptr<float[]> data;
-    size_t size = 0;
+    AlignedFloats data;
     void Grow(size_t n);
   };
 

@@ -15,10 +15,20 @@ class Reader {
     value = v;
     return true;
   }
+  // The rest of the file as floats, copied to `storage`; Floats then hands them out in order.
+  bool CopyFloats(AlignedFloats& storage) {
+    if ((size - offset) % sizeof(float) != 0) return false;
+    storage.Allocate((size - offset) / sizeof(float));
+    std::memcpy(storage.get(), bytes + offset, size - offset);
+    floats = storage.get();
+    floatCount = storage.size();
+    offset = size;
+    return true;
+  }
   const float* Floats(size_t count) {
-    if (count > (size - offset) / sizeof(float)) return nullptr;
-    const float* p = reinterpret_cast<const float*>(bytes + offset);
-    offset += count * sizeof(float);
+    if (count > floatCount - floatOffset) return nullptr;
+    const float* p = floats + floatOffset;
+    floatOffset += count;
     return p;
   }
   bool Take(void* out, size_t n) {
@@ -27,11 +37,13 @@ class Reader {
     offset += n;
     return true;
   }
-  bool AtEnd() const { return offset == size; }
+  bool AtEnd() const { return offset == size && floatOffset == floatCount; }
 
  private:
   const unsigned char* bytes;
   size_t size, offset = 0;
+  const float* floats = nullptr;
+  size_t floatCount = 0, floatOffset = 0;
 };
 
 bool Channels(int c) {
@@ -64,6 +76,7 @@ bool ParseLayout(Reader& in, BlazeWeights& w) {
 }
 
 bool ParseTensors(Reader& in, BlazeWeights& w) {
+  if (!in.CopyFloats(w.storage)) return false;
   w.stem = in.Floats(size_t(BlazeWeights::kStemTaps) * w.stemOut);
   w.stemBias = in.Floats(w.stemOut);
   if (!w.stem || !w.stemBias) return false;
@@ -85,8 +98,7 @@ bool ParseTensors(Reader& in, BlazeWeights& w) {
 
 bool BlazeWeights::Parse(const unsigned char* bytes, size_t size) {
   Reader in(bytes, size);
-  const bool ok = bytes && reinterpret_cast<uintptr_t>(bytes) % alignof(float) == 0 && ParseLayout(in, *this) &&
-                  ParseTensors(in, *this);
+  const bool ok = bytes && ParseLayout(in, *this) && ParseTensors(in, *this);
   if (!ok) *this = BlazeWeights{};
   return ok;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The weights of a BlazeFace network as converted at build time (export_blazeface.py), read in place
-// from the embedded bytes: a stem convolution, a chain of depthwise-pointwise blocks and two heads.
+// The weights of a BlazeFace network as converted at build time (export_blazeface.py): a stem
+// convolution, a chain of depthwise-pointwise blocks and two heads. The tensors are copied out of the
+// file onto a cache-line boundary, each one starting on a 32-byte boundary.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "AlignedFloats.h"
 
 namespace zol {
 
@@ -34,9 +37,10 @@ struct BlazeWeights {
   const float* stemBias = nullptr;
   std::vector<BlazeBlock> blocks;
   std::vector<BlazeHead> heads;
+  AlignedFloats storage;  // every tensor above points into it
 
   // Reads the converted file; false (and the weights left empty) when it is truncated or does not
-  // describe a network the engine runs. `bytes` must stay alive and be 4-byte aligned.
+  // describe a network the engine runs.
   bool Parse(const unsigned char* bytes, size_t size);
   // Total stride from the input to a head's grid.
   int HeadStride(const BlazeHead& head) const;

@@ -9,26 +9,67 @@
 namespace zol {
 namespace {
 
+// Columns are taken in blocks of kColumnBlock pixels, every channel group of a block before the next
+// block: the three input rows of a block then stay in the first-level cache across the groups.
+constexpr int kColumnBlock = 32;
+
+// `width` outputs of one group of 8 channels, any stride.
+void DepthwiseColumns(const float* in, int pitch, int stride, int width, int channels, const __m256 w[9], float* out) {
+  const float* row0 = in;
+  const float* row1 = row0 + pitch;
+  const float* row2 = row1 + pitch;
+  const int step = stride * channels;
+  for (int x = 0; x < width; ++x, row0 += step, row1 += step, row2 += step, out += channels) {
+    __m256 a = _mm256_mul_ps(_mm256_loadu_ps(row0), w[0]);
+    __m256 b = _mm256_mul_ps(_mm256_loadu_ps(row1), w[3]);
+    __m256 d = _mm256_mul_ps(_mm256_loadu_ps(row2), w[6]);
+    a = _mm256_fmadd_ps(_mm256_loadu_ps(row0 + channels), w[1], a);
+    b = _mm256_fmadd_ps(_mm256_loadu_ps(row1 + channels), w[4], b);
+    d = _mm256_fmadd_ps(_mm256_loadu_ps(row2 + channels), w[7], d);
+    a = _mm256_fmadd_ps(_mm256_loadu_ps(row0 + 2 * channels), w[2], a);
+    b = _mm256_fmadd_ps(_mm256_loadu_ps(row1 + 2 * channels), w[5], b);
+    d = _mm256_fmadd_ps(_mm256_loadu_ps(row2 + 2 * channels), w[8], d);
+    _mm256_storeu_ps(out, _mm256_add_ps(_mm256_add_ps(a, b), d));
+  }
+}
+
+// Stride 1, two neighbouring outputs at a time: they share two of their four input columns.
+void DepthwisePairs(const float* in, int pitch, int width, int channels, const __m256 w[9], float* out) {
+  int x = 0;
+  for (; x + 2 <= width; x += 2, in += 2 * channels, out += 2 * channels) {
+    __m256 outer0 = _mm256_setzero_ps(), outer1 = _mm256_setzero_ps();
+    __m256 middle0 = _mm256_setzero_ps(), middle1 = _mm256_setzero_ps();
+    for (int ky = 0; ky < 3; ++ky) {
+      const float* r = in + ky * pitch;
+      const __m256 p0 = _mm256_loadu_ps(r), p1 = _mm256_loadu_ps(r + channels);
+      const __m256 p2 = _mm256_loadu_ps(r + 2 * channels), p3 = _mm256_loadu_ps(r + 3 * channels);
+      __m256& s0 = ky == 1 ? middle0 : outer0;
+      __m256& s1 = ky == 1 ? middle1 : outer1;
+      s0 = _mm256_fmadd_ps(p0, w[3 * ky], s0);
+      s1 = _mm256_fmadd_ps(p1, w[3 * ky], s1);
+      s0 = _mm256_fmadd_ps(p1, w[3 * ky + 1], s0);
+      s1 = _mm256_fmadd_ps(p2, w[3 * ky + 1], s1);
+      s0 = _mm256_fmadd_ps(p2, w[3 * ky + 2], s0);
+      s1 = _mm256_fmadd_ps(p3, w[3 * ky + 2], s1);
+    }
+    _mm256_storeu_ps(out, _mm256_add_ps(outer0, middle0));
+    _mm256_storeu_ps(out + channels, _mm256_add_ps(outer1, middle1));
+  }
+  if (x < width) DepthwiseColumns(in, pitch, 1, width - x, channels, w, out);
+}
+
 void DepthwiseRow(const float* in, int pitch, int stride, int width, int channels, const float* weights, float* out) {
-  for (int c = 0; c < channels; c += 8) {
-    __m256 w[9];
-    for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(weights + k * channels + c);
-    const float* row0 = in + c;
-    const float* row1 = row0 + pitch;
-    const float* row2 = row1 + pitch;
-    const int step = stride * channels;
-    float* o = out + c;
-    for (int x = 0; x < width; ++x, row0 += step, row1 += step, row2 += step, o += channels) {
-      __m256 a = _mm256_mul_ps(_mm256_loadu_ps(row0), w[0]);
-      __m256 b = _mm256_mul_ps(_mm256_loadu_ps(row1), w[3]);
-      __m256 d = _mm256_mul_ps(_mm256_loadu_ps(row2), w[6]);
-      a = _mm256_fmadd_ps(_mm256_loadu_ps(row0 + channels), w[1], a);
-      b = _mm256_fmadd_ps(_mm256_loadu_ps(row1 + channels), w[4], b);
-      d = _mm256_fmadd_ps(_mm256_loadu_ps(row2 + channels), w[7], d);
-      a = _mm256_fmadd_ps(_mm256_loadu_ps(row0 + 2 * channels), w[2], a);
-      b = _mm256_fmadd_ps(_mm256_loadu_ps(row1 + 2 * channels), w[5], b);
-      d = _mm256_fmadd_ps(_mm256_loadu_ps(row2 + 2 * channels), w[8], d);
-      _mm256_storeu_ps(o, _mm256_add_ps(_mm256_add_ps(a, b), d));
+  for (int x0 = 0; x0 < width; x0 += kColumnBlock) {
+    const int n = width - x0 < kColumnBlock ? width - x0 : kColumnBlock;
+    const float* block = in + x0 * stride * channels;
+    float* o = out + x0 * channels;
+    for (int c = 0; c < channels; c += 8) {
+      __m256 w[9];
+      for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(weights + k * channels + c);
+      if (stride == 1)
+        DepthwisePairs(block + c, pitch, n, channels, w, o + c);
+      else
+        DepthwiseColumns(block + c, pitch, stride, n, channels, w, o + c);
     }
   }
 }

@@ -45,22 +45,25 @@ BgrImage NetworkInput::Reduced(const BgrImage& image, float& scale) {
   return view;
 }
 
-void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
-  const int w = std::min(ScaledSide(image.width, scale), net.Width());
-  const int h = std::min(ScaledSide(image.height, scale), net.Height());
-  if (w == image.width && h == image.height) {
-    FillUnscaled(image, net);
+void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net, int left, int top) {
+  const int scaledWidth = ScaledSide(image.width, scale), scaledHeight = ScaledSide(image.height, scale);
+  if (scaledWidth == image.width && scaledHeight == image.height) {
+    FillUnscaled(image, net, left, top);
     return;
   }
+  // Copy pixels [left, right) x [top, bottom) of the scaled picture fall inside the input.
+  const int right = std::clamp(scaledWidth, left, left + net.Width());
+  const int bottom = std::clamp(scaledHeight, top, top + net.Height());
   float s = scale;
   const BgrImage src = Reduced(image, s);
   // Bilinear sampling at pixel centres: source x = (x + 0.5) / s - 0.5, clamped to the picture.
   const float sx = float(src.width) / float(ScaledSide(src.width, s)),
               sy = float(src.height) / float(ScaledSide(src.height, s));
+  const int w = right - left;
   columns.resize(size_t(w) * 2);
   weights.resize(w);
   for (int x = 0; x < w; ++x) {
-    const float fx = std::clamp((x + 0.5f) * sx - 0.5f, 0.0f, float(src.width - 1));
+    const float fx = std::clamp((left + x + 0.5f) * sx - 0.5f, 0.0f, float(src.width - 1));
     const int x0 = std::min(static_cast<int>(fx), src.width - 1);
     columns[2 * x] = x0 * 3;
     columns[2 * x + 1] = std::min(x0 + 1, src.width - 1) * 3;
@@ -68,11 +71,11 @@ void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
   }
   for (int y = 0; y < net.Height(); ++y) {
     float* out = net.InputRow(y);
-    if (y >= h) {
+    if (top + y >= bottom) {
       std::fill_n(out, size_t(net.Width()) * 3, -1.0f);
       continue;
     }
-    const float fy = std::clamp((y + 0.5f) * sy - 0.5f, 0.0f, float(src.height - 1));
+    const float fy = std::clamp((top + y + 0.5f) * sy - 0.5f, 0.0f, float(src.height - 1));
     const int y0 = std::min(static_cast<int>(fy), src.height - 1);
     const uint8_t* r0 = src.Row(y0);
     const uint8_t* r1 = src.Row(std::min(y0 + 1, src.height - 1));
@@ -82,9 +85,9 @@ void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
       const float wx = weights[x];
       float bgr[3];
       for (int c = 0; c < 3; ++c) {
-        const float top = r0[a + c] + (r0[b + c] - r0[a + c]) * wx;
-        const float bottom = r1[a + c] + (r1[b + c] - r1[a + c]) * wx;
-        bgr[c] = top + (bottom - top) * wy;
+        const float upper = r0[a + c] + (r0[b + c] - r0[a + c]) * wx;
+        const float lower = r1[a + c] + (r1[b + c] - r1[a + c]) * wx;
+        bgr[c] = upper + (lower - upper) * wy;
       }
       StoreRgb(bgr, out);
     }
@@ -93,13 +96,14 @@ void NetworkInput::Fill(const BgrImage& image, float scale, BlazeNetwork& net) {
 }
 
 // The picture at its own size: a conversion, no sampling.
-void NetworkInput::FillUnscaled(const BgrImage& image, BlazeNetwork& net) {
+void NetworkInput::FillUnscaled(const BgrImage& image, BlazeNetwork& net, int left, int top) {
+  const int right = std::clamp(image.width, left, left + net.Width());
   for (int y = 0; y < net.Height(); ++y) {
     float* out = net.InputRow(y);
     float* end = out + size_t(net.Width()) * 3;
-    if (y < image.height) {
-      const uint8_t* in = image.Row(y);
-      for (int x = 0; x < image.width; ++x, in += 3, out += 3) {
+    if (top + y < image.height) {
+      const uint8_t* in = image.Row(top + y) + size_t(left) * 3;
+      for (int x = left; x < right; ++x, in += 3, out += 3) {
         out[0] = in[2] * kToUnit - 1.0f;
         out[1] = in[1] * kToUnit - 1.0f;
         out[2] = in[0] * kToUnit - 1.0f;

@@ -15,11 +15,7 @@ void PlanPasses(int width, int height, const PassSettings& settings, std::vector
   // At most a handful of copies: the first is at most 2 megapixels, each further one half the last.
   std::array<float, 16> scales;
   size_t count = 0;
-  double up = area <= settings.singlePassPixels
-                  ? 1.0
-                  : std::clamp(std::sqrt(settings.upscaleTo / area), 1.0, double(settings.maxUpscale));
-  if (up < settings.minUpscale) up = 1.0;  // resampling would blur the picture for next to no gain
-  scales[count++] = static_cast<float>(std::min(up, std::sqrt(settings.maxPixels / area)));
+  scales[count++] = static_cast<float>(std::min(1.0, std::sqrt(settings.maxPixels / area)));
   if (whole < 0.5f * scales[0]) {
     // Halves of the frame while clearly above the whole-frame copy, then that copy.
     for (float half = 0.5f; half >= whole * 1.4f && count + 1 < scales.size(); half *= 0.5f)

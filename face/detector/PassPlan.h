@@ -2,8 +2,8 @@
 // Which scaled copies of a frame the network runs on. The network runs fully convolutionally on
 // each copy, so a copy costs in proportion to its area. The first copy is the frame itself (scaled
 // down only beyond maxPixels): the network resolves faces down to about 16 pixels at its own
-// resolution. Frames more than twice
-// the side the network was trained at get coarser copies, halving while that stays well above the
+// resolution, and the detector gives the smallest a second look (FaceDetector). Frames more than
+// twice the side the network was trained at get coarser copies, halving while that stays well above the
 // copy in which the whole frame spans the trained side, then that copy itself. Each copy keeps one
 // band of face sizes, so a face comes from the copy that sees it best and a large face-like
 // subject is not judged at a resolution too fine for it; neighbouring bands overlap a little and
@@ -22,9 +22,6 @@ struct PassSettings {
   // The first copy's area at most (Full HD): larger frames are scaled down first, which bounds the
   // engine's memory (about 120 MB at this size) and time.
   double maxPixels = 1920.0 * 1088.0;
-  double upscaleTo = 800.0 * 450.0;
-  float maxUpscale = 1.2f, minUpscale = 1.1f;
-  double singlePassPixels = 320.0 * 256.0;
   // A coarser copy keeps the faces of at least this width in its own pixels; the finer copy before
   // it keeps the smaller ones.
   float coarseMinFace = 40;

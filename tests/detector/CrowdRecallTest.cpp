@@ -23,7 +23,7 @@ std::vector<DetectedBox> Boxes(const std::vector<FaceRecord>& faces) {
 }
 
 // Minimum recall per face width on a few 640x360 crowds, a little under what detector_bench measures
-// on 12 (16 px 59 %, 20 px 94 %, 24 px 98 %, 32 and 48 px 100 %).
+// on 12 (16 px 62 %, 20 px 94 %, 24 px 93 %, 32 and 48 px 100 %).
 TEST(CrowdRecall, SmallFacesAt640x360WithoutFalseFaces) {
   const std::vector<Portrait> portraits = CrowdPortraits(SourcePath("samples"));
   const zolfx::Image background = CrowdBackground(SourcePath("samples"), 640, 360);
@@ -32,7 +32,7 @@ TEST(CrowdRecall, SmallFacesAt640x360WithoutFalseFaces) {
     const CrowdScene scene = MakeCrowd(portraits, background, seed);
     MatchCrowd(scene, Boxes(DetectKept(scene.image)), tally);
   }
-  const std::pair<int, float> minimum[] = {{16, 0.4f}, {20, 0.8f}, {24, 0.85f}, {32, 0.9f}, {48, 0.9f}};
+  const std::pair<int, float> minimum[] = {{16, 0.5f}, {20, 0.9f}, {24, 0.85f}, {32, 0.9f}, {48, 0.9f}};
   for (auto [width, recall] : minimum) {
     const size_t k = std::find(CrowdSizes().begin(), CrowdSizes().end(), width) - CrowdSizes().begin();
     ASSERT_GT(tally.placed[k], 0) << width;
