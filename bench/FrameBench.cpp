@@ -446,9 +446,12 @@ void BM_DebrisPasses(benchmark::State& state) {
   in.row = static_cast<int>(state.range(0));
   const GLint viewport[4] = {0, 0, kWidth, kHeight};
   glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
-  for (int warmUp = 0; warmUp < 3; ++warmUp) {  // the driver compiles the programs at their first draws
+  // The driver compiles the programs at their first draws, the material's own draw program in the
+  // background: the frames are timed once it draws.
+  for (int warmUp = 0; warmUp < 3 || (!debris.SpecialisedDrawReady(in.row) && warmUp < 1000); ++warmUp) {
     debris.Step(in, quad);
     debris.Draw(viewport, in.dt, in.row, quad);
+    glFinish();
   }
   glFinish();
   double all = 0;

@@ -2,6 +2,8 @@
 // The debris layer: 96 pieces broken off the effect's own picture where the person's outline moves
 // fast, simulated on the GPU (one texel per piece) and drawn as small lit objects composited with
 // the effect's picture.
+#include <algorithm>
+
 #include "DebrisMaterial.h"
 #include "FullScreenQuad.h"
 #include "GLProgram.h"
@@ -64,16 +66,28 @@ class Debris {
   void DrawAtlas(float aspect);
   // Copies the effect's picture into the bound framebuffer's `viewport`.
   void CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad);
-  // The draw program specialised on a material row, compiled on first use; null when it cannot
-  // be built.
-  ffglex::GLProgram* DrawProgram(int row);
+  // The program that draws `row` this frame: the one specialised on the row once the driver has
+  // linked it (it is started here on first need), the general one until then or when it fails.
+  GLuint DrawProgram(int row);
+  void SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m);
   GLuint EmptyVertexArray();
   // Copies the current piece states into `pieceBuffer`, the draw program's uniform block.
   void CopyStatesToBuffer();
 
   ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, binProgram, copyProgram;
-  ffglex::GLProgram drawPrograms[kDebrisMaterials];
-  bool drawProgramFailed[kDebrisMaterials] = {};
+  // The draw program with the material as uniforms, built with the others; and per material row a
+  // program with the row as constants (only its shape's code runs, about twice as fast), built in
+  // the driver's background threads where it has them so that no frame waits for it.
+  ffglex::GLProgram generalDrawProgram;
+  struct SpecialisedDraw {
+    GLuint program = 0, vertex = 0, fragment = 0;
+    bool linked = false, failed = false;
+  };
+  SpecialisedDraw specialisedDraw[kDebrisMaterials];
+
+ public:
+  // True once the program specialised on `row` draws (tests wait for it).
+  bool SpecialisedDrawReady(int row) const { return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].linked; }
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.
   RenderTarget bins;
