@@ -3,6 +3,8 @@
 // face effect per style with 1, 8 and 24 scripted faces; plus the render thread's frame time while
 // the detector is artificially slow. `process_cpu_ms` is the CPU time of every thread per frame:
 // on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
+// After the runs a table gives every frame as a ratio to the bare copy of the same run, and the
+// style-switching run its worst frame as a ratio to the median frame of the style switched to.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -473,6 +476,56 @@ void BM_DebrisPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
+// Switching `Style` while playing: each style for four frames, every style in turn. The first
+// round meets every specialised program for the first time (the driver compiles it); later rounds
+// find them in the instance's cache. Counters: the worst switching frame of a round over the
+// median of the frames that follow it in the same style.
+void BM_StyleSwitch(benchmark::State& state) {
+  Context();
+  ::Face::UseDetector(&GridDetector);
+  g_faces = static_cast<int>(state.range(0));
+  g_delayMs = 0;
+  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  std::string error;
+  if (!s.Start(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  s.SetParameter("Detection", 3.0f, error);
+  s.SetParameter("Render_Scale", 1.0f, error);
+  s.SetInput(Picture());
+  double t = 0;
+  for (int i = 0; i < 6; ++i) s.RenderFrame(t += 1.0 / 60);
+  glFinish();
+  auto frameMs = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    s.RenderFrame(t += 1.0 / 60);
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  int round = 0;
+  double firstRoundWorst = 0, laterWorst = 0;
+  for (auto _ : state) {
+    double worst = 0;
+    for (int style = 0; style <= 10; ++style) {
+      s.SetParameter("Style", static_cast<float>(style), error);
+      const double switchMs = frameMs();
+      std::vector<double> steady;
+      for (int i = 0; i < 3; ++i) steady.push_back(frameMs());
+      std::sort(steady.begin(), steady.end());
+      worst = std::max(worst, switchMs / steady[1]);
+    }
+    if (round++ == 0)
+      firstRoundWorst = worst;
+    else
+      laterWorst = std::max(laterWorst, worst);
+  }
+  state.counters["first_round_worst_ratio"] = firstRoundWorst;
+  state.counters["later_rounds_worst_ratio"] = laterWorst;
+  state.SetLabel(std::to_string(state.range(0)) + " faces");
+}
+BENCHMARK(BM_StyleSwitch)->Arg(1)->Arg(24)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The render thread must not wait for the detector: frame times with a 100 ms detector match
 // those with an instant one.
 void BM_SlowDetector(benchmark::State& state) {
@@ -526,6 +579,45 @@ void BM_CaptureStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureStep)->DenseRange(0, 4, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console output, then each frame's wall time as a ratio to the bare copy of the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const std::string name = run.benchmark_name();
+      if (run.error_occurred || run.iterations == 0) continue;
+      if (name.rfind("BM_StyleSwitch", 0) == 0 || name.rfind("BM_CaptureStep", 0) == 0) continue;  // not frames
+      const double ms = run.GetAdjustedRealTime();
+      if (name.rfind("BM_BareCopy", 0) == 0) bareMs = ms;
+      rows.push_back({name, run.report_label, ms});
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (bareMs <= 0) return;
+    std::printf("\nFrame time as a ratio to the bare copy (%.2f ms) of this run\n", bareMs);
+    std::printf("%-55s %-28s %10s %8s\n", "benchmark", "label", "ms", "ratio");
+    for (const Row& r : rows)
+      std::printf("%-55s %-28s %10.2f %8.2f\n", r.name.c_str(), r.label.c_str(), r.ms, r.ms / bareMs);
+  }
+
+ private:
+  struct Row {
+    std::string name, label;
+    double ms;
+  };
+  std::vector<Row> rows;
+  double bareMs = 0;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

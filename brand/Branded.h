@@ -34,6 +34,7 @@ class Branded : public Base {
   virtual void OnBrandLines(std::vector<std::string>& lines);
 
   const brand::BrandLogo& Logo() const { return brandLogo; }
+  bool BrandLogoLoaded() const override { return brandLogo.loaded(); }
 
  protected:
   // Declares the brand parameters after the effect's own; every one is in the group "Logo".

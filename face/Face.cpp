@@ -23,8 +23,11 @@ Face::Face()
       labels([this] { return FollowsHostTime() ? static_cast<double>(time) : FaceLabels::SteadySeconds(); }) {
   addFaceParams();
   addBrandParams("", "", false, 1, 0);
-  // The Eye Clone table: one texel per clone (40 columns) and face (24 rows).
-  EnablePre(0.5f, 1036800.0, 40, 24);
+  // The Eye Clone table: one texel per clone (40 columns) and face (24 rows), then per face one
+  // texel per cell of a 16 x 9 grid over the frame with the clones that can reach the cell.
+  EnablePre(0.5f, 1036800.0, 40 + 16 * 9, 24);
+  // Style and Labels choose which code a pixel runs.
+  specialisedParameters = {"Style", "Labels"};
   AssembleEffectShader(reinterpret_cast<const char*>(zol_glsl_face), true, 4, kFullFrameEffect);
 }
 
@@ -48,6 +51,7 @@ FFUInt32 Face::OnRenderFrame(ProcessOpenGLStruct* frame) {
     capture.startCapture(*frame->inputTextures[0], static_cast<int>(viewport.width),
                          static_cast<int>(viewport.height), host::ReadOption(*this, "Detection", 1), exchange, quad);
     TrackFaces();
+    packed.Pack(tracker.tracks(), host::ReadFloat(*this, "Box_Pad", 0.25f));
   }
   return FXBase::OnRenderFrame(frame);
 }
@@ -61,8 +65,8 @@ void Face::TrackFaces() {
   tracker.Step(settings, exchange, strictFaces);
 }
 
-void Face::UploadArray(const char* name, const float* values, int components) {
-  const GLint location = mainProgram.Location(name);
+void Face::UploadArray(ffglex::GLProgram& program, const char* name, const float* values, int components) {
+  const GLint location = program.Location(name);
   if (location < 0) return;
   if (components == 4)
     glUniform4fv(location, FaceUniforms::kMaxFaces, values);
@@ -70,15 +74,23 @@ void Face::UploadArray(const char* name, const float* values, int components) {
     glUniform2fv(location, FaceUniforms::kMaxFaces, values);
 }
 
+// The pre pass places the Eye Clone clones and sorts them into grid cells, for which it needs
+// where the faces and their eyes are.
+void Face::OnPreUniforms(ffglex::GLProgram& program) {
+  UploadArray(program, "faceInfo", packed.faceInfo.data(), 4);
+  UploadArray(program, "faceEyes", packed.faceEyes.data(), 4);
+  program.SetInt("faceCount", packed.faceCount);
+}
+
 void Face::OnEffectUniforms() {
   const float boxPad = host::ReadFloat(*this, "Box_Pad", 0.25f);
-  packed.Pack(tracker.tracks(), boxPad);
-  UploadArray("faceBox", packed.faceBox.data(), 4);
-  UploadArray("faceInfo", packed.faceInfo.data(), 4);
-  UploadArray("faceEyes", packed.faceEyes.data(), 4);
-  UploadArray("faceNM", packed.faceNM.data(), 4);
+  ffglex::GLProgram& program = MainPassProgram();
+  UploadArray(program, "faceBox", packed.faceBox.data(), 4);
+  UploadArray(program, "faceInfo", packed.faceInfo.data(), 4);
+  UploadArray(program, "faceEyes", packed.faceEyes.data(), 4);
+  UploadArray(program, "faceNM", packed.faceNM.data(), 4);
   UpdateLabels();
-  mainProgram.SetInt("faceCount", packed.faceCount);
+  program.SetInt("faceCount", packed.faceCount);
 
   CardSettings cardSettings;
   cardSettings.style = host::ReadOption(*this, "Style", 9);
@@ -89,7 +101,7 @@ void Face::OnEffectUniforms() {
   cardSettings.viewportWidth = static_cast<int>(viewport.width);
   cardSettings.viewportHeight = static_cast<int>(viewport.height);
   cards.Update(packed, tracker.tracks(), cardSettings);
-  UploadArray("cardOff", cards.cardOff().data(), 2);
+  UploadArray(program, "cardOff", cards.cardOff().data(), 2);
   trackLog.Write(frame, GetHostTime(), packed);
 }
 
@@ -100,12 +112,13 @@ void Face::UpdateLabels() {
   labels.UpdateNames(host::ReadText(*this, "Names"));
   const bool used = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
                                       host::ReadOption(*this, "Style", 9), text::fontCatalogue());
+  ffglex::GLProgram& program = MainPassProgram();
   if (used) {
     labelAtlas.Bind();
-    mainProgram.SetInt("labelTex", FaceLabelAtlas::kTextureUnit);
+    program.SetInt("labelTex", FaceLabelAtlas::kTextureUnit);
   }
-  UploadArray("labelUV", labelAtlas.labelUV().data(), 4);
-  mainProgram.SetFloat("fontLabels", used ? 1.0f : 0.0f);
+  UploadArray(program, "labelUV", labelAtlas.labelUV().data(), 4);
+  program.SetFloat("fontLabels", used ? 1.0f : 0.0f);
 }
 
 void Face::OnEffectDrawn() {

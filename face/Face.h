@@ -25,6 +25,7 @@ class Face : public Branded<FXBase> {
   FFUInt32 OnRenderFrame(ProcessOpenGLStruct* frame) override;
   void OnGLRelease() override;
   void OnEffectUniforms() override;
+  void OnPreUniforms(ffglex::GLProgram& program) override;
   void OnEffectDrawn() override;
   void OnBrandLines(std::vector<std::string>& lines) override;
 
@@ -40,7 +41,7 @@ class Face : public Branded<FXBase> {
   void addFaceParams();
   void TrackFaces();
   void UpdateLabels();
-  void UploadArray(const char* name, const float* values, int components);
+  void UploadArray(ffglex::GLProgram& program, const char* name, const float* values, int components);
 
   DetectionExchange exchange;
   std::atomic<bool> strictFaces{true};

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Embedded.h"
+#include "Environment.h"
 #include "ParamReader.h"
 #include "PassTiming.h"
 #include "ScopedBindings.h"
@@ -32,7 +33,7 @@ void Mark(fx::PassGroup group) {
 
 }  // namespace
 
-FXBase::FXBase() = default;
+FXBase::FXBase() : specialise(!platform::GetEnv("FX_GENERAL_PROGRAM").has_value()) {}
 
 float FXBase::RenderScaleFactor(int option, int w, int h) {
   switch (option) {
@@ -146,6 +147,8 @@ void FXBase::AssembleEffectShader(const char* source, bool make3D, int material,
   switches.motionReveal = frameworkMotion;
   switches.brand = brandEnabled;
   SetFragmentShader(fx::AssembleMainText(text, switches));
+  effectText = text;
+  generalSwitches = switches;
   preSource = preEnabled ? fx::AssemblePassText(text, fx::PassVariant::Pre) : std::string();
   stateSource = stateEnabled ? fx::AssemblePassText(text, fx::PassVariant::State) : std::string();
 }
@@ -161,6 +164,8 @@ FFUInt32 FXBase::OnGLReady() {
 }
 
 void FXBase::OnGLRelease() {
+  specialised.Release();
+  mainPass = &mainProgram;
   fields.FreePrograms();
   stab.FreePrograms();
   echo.FreeProgram();
@@ -340,6 +345,7 @@ void FXBase::RunPreGroup(const FrameSetup& f) {
   glUseProgram(preProgram.Name());
   UploadHostUniforms(preProgram);
   preProgram.SetVec2("resolution", static_cast<float>(f.renderWidth), static_cast<float>(f.renderHeight));
+  OnPreUniforms(preProgram);
   {
     fx::TextureUnits units;
     BindCommonTextures(preProgram, units, f, PassKind::Pre);
@@ -406,25 +412,73 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  glUseProgram(mainProgram.Name());
-  if (offscreenTarget)
-    mainProgram.SetVec2("resolution", static_cast<float>(offscreenTarget->width),
-                        static_cast<float>(offscreenTarget->height));
   // Bars elapsed: a bar phase that falls back by more than half a bar has wrapped.
   const float phase = GetBarPhase();
   if (phase < lastPhase - 0.5f) beatCount += 1.0f;
   lastPhase = phase;
-  mainProgram.SetFloat("beatClock", beatCount + phase);
+  const bool logo = BrandLogoLoaded();
+  mainPass = &ChooseMainProgram(logo);
   {
     fx::TextureUnits units;
-    BindCommonTextures(mainProgram, units, f, PassKind::Main);
-    if (brandEnabled) OnBrandUniforms(mainProgram.Name());
+    SetUpMainProgram(*mainPass, f, offscreenTarget, units);
+    if (mainPass != &mainProgram && BrandLogoLoaded() != logo) {
+      // The logo came or went in the brand update: this frame draws with the general program.
+      mainPass = &mainProgram;
+      SetUpMainProgram(mainProgram, f, offscreenTarget, units);
+    }
     OnEffectUniforms();
     quad.Draw();
     OnEffectDrawn();
     if (brandEnabled) OnBrandDrawn();
   }
   return target;
+}
+
+void FXBase::SetUpMainProgram(ffglex::GLProgram& program, const FrameSetup& f, const RenderTarget* offscreenTarget,
+                              fx::TextureUnits& units) {
+  glUseProgram(program.Name());
+  if (&program != &mainProgram) UploadHostUniforms(program);  // the general one has them already
+  if (offscreenTarget)
+    program.SetVec2("resolution", static_cast<float>(offscreenTarget->width),
+                    static_cast<float>(offscreenTarget->height));
+  program.SetFloat("beatClock", beatCount + lastPhase);
+  BindCommonTextures(program, units, f, PassKind::Main);
+  if (brandEnabled) OnBrandUniforms(program.Name());
+}
+
+std::optional<fx::Specialisation> FXBase::CurrentSpecialisation(bool logo) const {
+  fx::Specialisation s;
+  const fx::MainSwitches& g = generalSwitches;
+  // Each switch goes off only where the general program would skip its code for these values.
+  s.switches.genericInertia = g.genericInertia && host::ReadFloat(*this, "Inertia", 1.0f) != 0.0f;
+  s.switches.make3D = g.make3D && host::ReadFloat(*this, "Studio_3D", 0.0f) > 0.001f;
+  s.switches.motionReveal = g.motionReveal && host::ReadFloat(*this, "Motion_Mode", 0.0f) > 0.5f &&
+                            host::ReadFloat(*this, "Motion", 1.0f) > 0.001f;
+  s.switches.brand = g.brand && logo;
+  s.brandLogo = logo;
+  for (const auto& name : specialisedParameters) {
+    const ffglqs::ParamPtr p = findParam(name);
+    if (!p) continue;
+    const float value = p->GetValue();
+    const std::string literal =
+        p->GetType() == FF_TYPE_BOOLEAN ? (value != 0.0f ? "true" : "false") : fx::FloatLiteral(value);
+    if (literal.empty()) return std::nullopt;
+    s.constants.emplace_back(name, literal);
+  }
+  const bool sameAsGeneral = s.constants.empty() && s.brandLogo && s.switches.genericInertia == g.genericInertia &&
+                             s.switches.make3D == g.make3D && s.switches.motionReveal == g.motionReveal &&
+                             s.switches.brand == g.brand;
+  if (sameAsGeneral) return std::nullopt;
+  return s;
+}
+
+ffglex::GLProgram& FXBase::ChooseMainProgram(bool logo) {
+  if (!specialise) return mainProgram;
+  const std::optional<fx::Specialisation> s = CurrentSpecialisation(logo);
+  if (!s) return mainProgram;
+  ffglex::GLProgram* program = specialised.Find(
+      s->Prelude(), VertexSource(), [&] { return BuildFragmentSource(fx::AssembleSpecialisedText(effectText, *s)); });
+  return program ? *program : mainProgram;
 }
 
 void FXBase::RunDebrisGroup(const FrameSetup& f) {

@@ -2,7 +2,9 @@
 // The framework every effect of this family is built on: the effect's fragment shader runs as the
 // main pass of a fixed chain of passes, with the framework's parameters, analysis fields, a
 // stabilised input, optional pre, state and echo passes and a render-scale control around it.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AnalysisFields.h"
 #include "Debris.h"
@@ -11,6 +13,8 @@
 #include "InternalPass.h"
 #include "PerfLog.h"
 #include "RenderTarget.h"
+#include "ShaderAssembly.h"
+#include "SpecialisedPrograms.h"
 #include "Stabiliser.h"
 #include "StateMemory.h"
 
@@ -31,6 +35,10 @@ class FXBase : public ffglqs::Effect {
   virtual void OnFieldsReady() {}
   virtual void OnBrandUniforms(GLuint /*program*/) {}
   virtual void OnBrandDrawn() {}
+  // Sets the effect's own uniforms on the pre program, before the pre pass draws.
+  virtual void OnPreUniforms(ffglex::GLProgram& /*program*/) {}
+  // True while a brand logo is loaded (the brand mix-in knows).
+  virtual bool BrandLogoLoaded() const { return false; }
 
   // Factor of the `Render_Scale` option for a viewport ("Auto" shrinks only above 3840 x 2160).
   static float RenderScaleFactor(int option, int viewportWidth, int viewportHeight);
@@ -44,6 +52,9 @@ class FXBase : public ffglqs::Effect {
   bool OwnsMotion() const { return frameworkMotion; }
   int AutoMaterial() const { return autoMaterial; }
   const PerfLog& Performance() const { return perfLog; }
+  // The specialised main programs of this instance, and whether the last frame drew with one.
+  const fx::SpecialisedPrograms& Specialised() const { return specialised; }
+  bool DrewSpecialised() const { return mainPass != &mainProgram; }
 
  protected:
   // Wraps the effect's fragment text and appends the framework's parameters; the last call of an
@@ -58,7 +69,13 @@ class FXBase : public ffglqs::Effect {
   // captured every `interval` seconds (a `Delay` parameter of the effect overrides the interval).
   void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
 
+  // The program the main pass draws with this frame: the general one or a specialised one.
+  ffglex::GLProgram& MainPassProgram() { return *mainPass; }
+
   bool brandEnabled = false;
+  // Parameters that select code paths of the effect; specialised programs take their values as
+  // constants. Set before AssembleEffectShader.
+  std::vector<std::string> specialisedParameters;
 
   // Pre, state and echo configuration.
   bool preEnabled = false;
@@ -132,8 +149,20 @@ class FXBase : public ffglqs::Effect {
   // Binds every sampler of the common library for a pass: its field, or black where there is none.
   void BindCommonTextures(ffglex::GLProgram& program, fx::TextureUnits& units, const FrameSetup& f, PassKind kind);
   MainTarget ChooseMainTarget(const FrameSetup& f);
+  // The specialisation for this frame's settings; none when the general program is as good.
+  std::optional<fx::Specialisation> CurrentSpecialisation(bool logo) const;
+  ffglex::GLProgram& ChooseMainProgram(bool logo);
+  void SetUpMainProgram(ffglex::GLProgram& program, const FrameSetup& f, const RenderTarget* offscreenTarget,
+                        fx::TextureUnits& units);
   bool EnsureScaledOutput(int renderWidth, int renderHeight);
   float ReadDecay(float fallback) const;
 
   fx::EmptyTexture emptyTexture;
+
+  std::string effectText;  // as the effect passed it in, for the specialised programs
+  fx::MainSwitches generalSwitches;
+  fx::SpecialisedPrograms specialised;
+  ffglex::GLProgram* mainPass = &mainProgram;
+  // Set "FX_GENERAL_PROGRAM" in the environment to draw every frame with the general program.
+  bool specialise = true;
 };

@@ -1,5 +1,7 @@
 #include "ShaderAssembly.h"
 
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "Embedded.h"
@@ -66,17 +68,49 @@ bool WantsGenericInertia(const std::string& source) {
   return source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
 }
 
-std::string AssembleMainText(const std::string& source, const MainSwitches& s) {
+namespace {
+
+std::string SwitchLines(const MainSwitches& s) {
+  auto flag = [](bool on) { return on ? "1" : "0"; };
+  return std::string("#define FX_GENERIC_INERTIA ") + flag(s.genericInertia) + "\n#define FX_MAKE_3D " +
+         flag(s.make3D) + "\n#define FX_MOTION_REVEAL " + flag(s.motionReveal) + "\n#define FX_BRAND " + flag(s.brand) +
+         "\n";
+}
+
+std::string MainBody(const std::string& source) {
   std::string effect = source;
   ReplaceFirst(effect, "void main()", "void fxMainZol()");
   ReplaceAll(effect, "i_uv", "fxUV");
-  const std::string body = RewriteSafeCalls(Text(zol_glsl_common, zol_glsl_common_size) + effect +
-                                            Text(zol_glsl_wrapper, zol_glsl_wrapper_size));
-  auto flag = [](bool on) { return on ? "1" : "0"; };
-  const std::string prelude = std::string("#define FX_GENERIC_INERTIA ") + flag(s.genericInertia) +
-                              "\n#define FX_MAKE_3D " + flag(s.make3D) + "\n#define FX_MOTION_REVEAL " +
-                              flag(s.motionReveal) + "\n#define FX_BRAND " + flag(s.brand) + "\n" + kPassTail;
-  return prelude + Text(zol_glsl_safe, zol_glsl_safe_size) + body;
+  return RewriteSafeCalls(Text(zol_glsl_common, zol_glsl_common_size) + effect +
+                          Text(zol_glsl_wrapper, zol_glsl_wrapper_size));
+}
+
+}  // namespace
+
+std::string Specialisation::Prelude() const {
+  std::string text = SwitchLines(switches);
+  if (!brandLogo) text += "#define FX_NO_BRAND_LOGO 1\n";
+  // The parameter uniforms are declared above this text, so from here on their names read as
+  // the constants.
+  for (const auto& [name, literal] : constants) text += "#define " + name + " " + literal + "\n";
+  return text;
+}
+
+std::string FloatLiteral(float value) {
+  if (!std::isfinite(value)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  std::string literal = text;
+  if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
+  return "(" + literal + ")";
+}
+
+std::string AssembleMainText(const std::string& source, const MainSwitches& s) {
+  return SwitchLines(s) + kPassTail + Text(zol_glsl_safe, zol_glsl_safe_size) + MainBody(source);
+}
+
+std::string AssembleSpecialisedText(const std::string& source, const Specialisation& specialisation) {
+  return specialisation.Prelude() + kPassTail + Text(zol_glsl_safe, zol_glsl_safe_size) + MainBody(source);
 }
 
 std::string AssemblePassText(const std::string& source, PassVariant variant) {

@@ -2,6 +2,8 @@
 // Turns an effect's plain single-pass fragment text into the framework's main, pre and state
 // fragment texts.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fx {
 
@@ -11,6 +13,22 @@ struct MainSwitches {
   bool motionReveal = false;
   bool brand = false;
 };
+
+// Settings a specialised main program takes as compile-time constants, so the compiler drops
+// the code they switch off. Equal settings give equal text.
+struct Specialisation {
+  MainSwitches switches;
+  bool brandLogo = true;  // false: no logo is loaded, so every logo function draws nothing
+  // Parameters fixed to a value: name and GLSL literal.
+  std::vector<std::pair<std::string, std::string>> constants;
+
+  // The lines the specialised text starts with; also the program's cache key.
+  std::string Prelude() const;
+};
+
+// A parameter value as a GLSL literal that reads back as the same float; empty for values that
+// have none (infinities, NaN).
+std::string FloatLiteral(float value);
 
 enum class PassVariant { Pre, State };
 
@@ -24,6 +42,8 @@ bool WantsGenericInertia(const std::string& source);
 
 // prelude + safe library + rewritten(common + effect with main renamed and i_uv -> fxUV + wrapper)
 std::string AssembleMainText(const std::string& source, const MainSwitches& switches);
+// The main text with the specialisation's constants in place of its switches and parameters.
+std::string AssembleSpecialisedText(const std::string& source, const Specialisation& specialisation);
 // prelude + safe library + rewritten(common + effect with main renamed away + the variant's entry)
 std::string AssemblePassText(const std::string& source, PassVariant variant);
 

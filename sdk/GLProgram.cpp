@@ -27,20 +27,27 @@ void PrintLog(const char* label, const char* stage, GLuint object, bool isProgra
   std::fflush(stdout);
 }
 
-GLuint CompileStage(GLenum stage, const std::string& source, const char* label, std::string& warnings) {
+GLuint StartStage(GLenum stage, const std::string& source) {
   GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+bool StageCompiled(GLuint shader, const char* label, const char* stage, std::string& warnings) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    PrintLog(label, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", shader, false);
-    glDeleteShader(shader);
-    return 0;
+    PrintLog(label, stage, shader, false);
+    return false;
   }
   warnings += InfoLog(shader, false);
-  return shader;
+  return true;
+}
+
+bool ParallelCompile() {
+  return GLEW_KHR_parallel_shader_compile || GLEW_ARB_parallel_shader_compile;
 }
 
 }  // namespace
@@ -48,40 +55,71 @@ GLuint CompileStage(GLenum stage, const std::string& source, const char* label, 
 GLProgram::~GLProgram() = default;
 
 bool GLProgram::Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label) {
+  StartCompile(vertexSource, fragmentSource, label);
+  return Finish();
+}
+
+void GLProgram::StartCompile(const std::string& vertexSource, const std::string& fragmentSource, const char* label) {
   Free();
+  pendingLabel = label ? label : "program";
+  pendingVertex = StartStage(GL_VERTEX_SHADER, vertexSource);
+  pendingFragment = StartStage(GL_FRAGMENT_SHADER, fragmentSource);
+  pendingProgram = glCreateProgram();
+  glAttachShader(pendingProgram, pendingVertex);
+  glAttachShader(pendingProgram, pendingFragment);
+  glBindAttribLocation(pendingProgram, 0, "vPosition");
+  glBindAttribLocation(pendingProgram, 1, "vUV");
+  // A stage that does not compile makes the link fail; Finish() reports the stage itself.
+  glLinkProgram(pendingProgram);
+}
+
+GLProgram::Status GLProgram::Poll() {
+  if (program) return Status::Ready;
+  if (!pendingProgram) return failed ? Status::Failed : Status::Empty;
+  if (ParallelCompile()) {
+    GLint done = GL_FALSE;
+    glGetProgramiv(pendingProgram, GL_COMPLETION_STATUS_KHR, &done);
+    if (!done) return Status::Compiling;
+  }
+  return Finish() ? Status::Ready : Status::Failed;
+}
+
+bool GLProgram::Finish() {
+  if (!pendingProgram) return program != 0;
+  const char* label = pendingLabel.c_str();
   std::string warnings;
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, label, warnings);
-  if (!vs) return false;
-  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, label, warnings);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
+  bool ok = StageCompiled(pendingVertex, label, "vertex", warnings) &&
+            StageCompiled(pendingFragment, label, "fragment", warnings);
+  if (ok) {
+    GLint linked = GL_FALSE;
+    glGetProgramiv(pendingProgram, GL_LINK_STATUS, &linked);
+    ok = linked == GL_TRUE;
+    if (!ok) PrintLog(label, "link", pendingProgram, true);
   }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glBindAttribLocation(p, 0, "vPosition");
-  glBindAttribLocation(p, 1, "vUV");
-  glLinkProgram(p);
-  glDetachShader(p, vs);
-  glDetachShader(p, fs);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    PrintLog(label, "link", p, true);
-    glDeleteProgram(p);
-    return false;
+  glDetachShader(pendingProgram, pendingVertex);
+  glDetachShader(pendingProgram, pendingFragment);
+  glDeleteShader(pendingVertex);
+  glDeleteShader(pendingFragment);
+  if (ok) {
+    program = pendingProgram;
+    compileLog = std::move(warnings);
+  } else {
+    glDeleteProgram(pendingProgram);
   }
-  program = p;
-  compileLog = std::move(warnings);
-  return true;
+  pendingProgram = pendingVertex = pendingFragment = 0;
+  failed = !ok;
+  return ok;
 }
 
 void GLProgram::Free() {
   if (program) glDeleteProgram(program);
-  program = 0;
+  if (pendingProgram) {
+    glDeleteProgram(pendingProgram);
+    glDeleteShader(pendingVertex);
+    glDeleteShader(pendingFragment);
+  }
+  program = pendingProgram = pendingVertex = pendingFragment = 0;
+  failed = false;
   compileLog.clear();
   locations.clear();
 }

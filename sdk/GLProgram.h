@@ -17,6 +17,12 @@ class GLProgram {
   // Compiles and links; on failure the compiler log goes to the standard output and the
   // program stays empty. `label` names the program in that log.
   bool Compile(const std::string& vertexSource, const std::string& fragmentSource, const char* label);
+  // Hands both stages and the link to the driver without waiting for them; Poll() tells when
+  // the program is done. Drivers with GL_KHR_parallel_shader_compile work in their own threads.
+  void StartCompile(const std::string& vertexSource, const std::string& fragmentSource, const char* label);
+  enum class Status { Empty, Compiling, Ready, Failed };
+  // Never waits where the driver reports completion; elsewhere the first poll finishes the work.
+  Status Poll();
   void Free();
   GLuint Name() const { return program; }
   // What the compiler said about a program that did compile (warnings); empty when it said nothing.
@@ -32,7 +38,13 @@ class GLProgram {
   void SetVec4(const char* name, float x, float y, float z, float w);
 
  private:
+  // Checks the stages and the link of the pending program and keeps it when all went well.
+  bool Finish();
+
   GLuint program = 0;
+  GLuint pendingProgram = 0, pendingVertex = 0, pendingFragment = 0;
+  std::string pendingLabel;
+  bool failed = false;
   std::string compileLog;
   std::unordered_map<std::string, GLint> locations;
 };

@@ -1,8 +1,11 @@
 #pragma once
 // Our own inference engine for BlazeFace, run fully convolutionally: any input whose sides are
-// multiples of 32 gives head grids of (side / head stride) cells. Buffers grow to the largest
-// input seen and are reused, so steady-state passes allocate nothing. Not thread-safe: each
-// detecting thread owns one.
+// multiples of 32 gives head grids of (side / head stride) cells. The stem and the blocks before
+// the first one a head reads run row by row together: each keeps only its three latest rows, so
+// the activations stay in the caches instead of streaming whole tensors through memory (measured
+// on one core: a 1280x736 pass at 28 to 31 GMAC/s layer by layer, 35 to 36 row by row; a Full HD
+// detection's memory from about 120 MB to 40 MB). Buffers grow to the largest input seen and are
+// reused, so steady-state passes allocate nothing. Not thread-safe: each detecting thread owns one.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -49,9 +52,22 @@ class BlazeNetwork {
     int Pitch() const { return (width + 2) * channels; }
     float* Interior(int y) const { return data + (size_t(y + 1) * (width + 2) + 1) * channels; }
   };
-  // Both return false when `stop` is raised.
+  // A layer run row by row keeps its three latest padded rows: padded row r in slot r % 3.
+  struct Ring {
+    size_t offset;  // into `rings`
+    int width, height, channels;
+    int written;  // padded rows written below the zero row above: the interior, then the zero row below
+    size_t Pitch() const { return size_t(width + 2) * channels; }
+  };
+  float* RingRow(const Ring& ring, int padded) { return rings.data.get() + ring.offset + (padded % 3) * ring.Pitch(); }
+  // All return false when `stop` is raised.
   bool RunStem(const Tensor& out, const std::atomic<bool>* stop);
+  bool RunLeading(const Tensor& out, const std::atomic<bool>* stop);
   bool RunBlock(const BlazeBlock& block, const Tensor& in, const Tensor& out, const std::atomic<bool>* stop);
+  void StemRow(int y, int outWidth, float* out);
+  // One output row of `block` from its three padded input rows (leftmost padding column first).
+  void BlockRow(const BlazeBlock& block, const float* const rows[3], int outWidth, float* out);
+  bool ReadByHead(size_t block) const;
   void RunHeads(int block, const Tensor& t);
   static void ZeroBorder(const Tensor& t);
   void ZeroInputBorder();
@@ -65,10 +81,13 @@ class BlazeNetwork {
 
   const BlazeWeights& weights;
   const NetworkKernels& kernels;
+  size_t leading = 0;  // blocks run row by row with the stem; the last of them writes a whole tensor
   int width = 0, height = 0;
   Buffer input;       // (height + 3) x (width + 3) x 3: one zero row and column before, two after
   Buffer ping, pong;  // padded activation tensors
   Buffer rowA, rowB;  // one row of depthwise output / pooled residual / stem taps
+  Buffer rings;
+  std::vector<Ring> ring;  // of the stem and of every leading block but the last
   std::vector<Buffer> heads;
 };
 

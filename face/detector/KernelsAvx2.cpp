@@ -14,10 +14,11 @@ namespace {
 constexpr int kColumnBlock = 32;
 
 // `width` outputs of one group of 8 channels, any stride.
-void DepthwiseColumns(const float* in, int pitch, int stride, int width, int channels, const __m256 w[9], float* out) {
-  const float* row0 = in;
-  const float* row1 = row0 + pitch;
-  const float* row2 = row1 + pitch;
+void DepthwiseColumns(const float* const rows[3], int offset, int stride, int width, int channels, const __m256 w[9],
+                      float* out) {
+  const float* row0 = rows[0] + offset;
+  const float* row1 = rows[1] + offset;
+  const float* row2 = rows[2] + offset;
   const int step = stride * channels;
   for (int x = 0; x < width; ++x, row0 += step, row1 += step, row2 += step, out += channels) {
     __m256 a = _mm256_mul_ps(_mm256_loadu_ps(row0), w[0]);
@@ -34,13 +35,13 @@ void DepthwiseColumns(const float* in, int pitch, int stride, int width, int cha
 }
 
 // Stride 1, two neighbouring outputs at a time: they share two of their four input columns.
-void DepthwisePairs(const float* in, int pitch, int width, int channels, const __m256 w[9], float* out) {
+void DepthwisePairs(const float* const rows[3], int offset, int width, int channels, const __m256 w[9], float* out) {
   int x = 0;
-  for (; x + 2 <= width; x += 2, in += 2 * channels, out += 2 * channels) {
+  for (; x + 2 <= width; x += 2, offset += 2 * channels, out += 2 * channels) {
     __m256 outer0 = _mm256_setzero_ps(), outer1 = _mm256_setzero_ps();
     __m256 middle0 = _mm256_setzero_ps(), middle1 = _mm256_setzero_ps();
     for (int ky = 0; ky < 3; ++ky) {
-      const float* r = in + ky * pitch;
+      const float* r = rows[ky] + offset;
       const __m256 p0 = _mm256_loadu_ps(r), p1 = _mm256_loadu_ps(r + channels);
       const __m256 p2 = _mm256_loadu_ps(r + 2 * channels), p3 = _mm256_loadu_ps(r + 3 * channels);
       __m256& s0 = ky == 1 ? middle0 : outer0;
@@ -55,21 +56,21 @@ void DepthwisePairs(const float* in, int pitch, int width, int channels, const _
     _mm256_storeu_ps(out, _mm256_add_ps(outer0, middle0));
     _mm256_storeu_ps(out + channels, _mm256_add_ps(outer1, middle1));
   }
-  if (x < width) DepthwiseColumns(in, pitch, 1, width - x, channels, w, out);
+  if (x < width) DepthwiseColumns(rows, offset, 1, width - x, channels, w, out);
 }
 
-void DepthwiseRow(const float* in, int pitch, int stride, int width, int channels, const float* weights, float* out) {
+void DepthwiseRow(const float* const rows[3], int stride, int width, int channels, const float* weights, float* out) {
   for (int x0 = 0; x0 < width; x0 += kColumnBlock) {
     const int n = width - x0 < kColumnBlock ? width - x0 : kColumnBlock;
-    const float* block = in + x0 * stride * channels;
+    const int block = x0 * stride * channels;
     float* o = out + x0 * channels;
     for (int c = 0; c < channels; c += 8) {
       __m256 w[9];
       for (int k = 0; k < 9; ++k) w[k] = _mm256_loadu_ps(weights + k * channels + c);
       if (stride == 1)
-        DepthwisePairs(block + c, pitch, n, channels, w, o + c);
+        DepthwisePairs(rows, block + c, n, channels, w, o + c);
       else
-        DepthwiseColumns(block + c, pitch, stride, n, channels, w, o + c);
+        DepthwiseColumns(rows, block + c, stride, n, channels, w, o + c);
     }
   }
 }
@@ -153,10 +154,10 @@ void PointwiseRow(const float* in, int width, int inChannels, int outChannels, c
   }
 }
 
-void MaxPoolRow(const float* in, int pitch, int width, int channels, float* out) {
+void MaxPoolRow(const float* top, const float* bottom, int width, int channels, float* out) {
   for (int x = 0; x < width; ++x, out += channels) {
-    const float* a = in + 2 * x * channels;
-    const float* b = a + pitch;
+    const float* a = top + 2 * x * channels;
+    const float* b = bottom + 2 * x * channels;
     for (int c = 0; c < channels; c += 8) {
       const __m256 top = _mm256_max_ps(_mm256_loadu_ps(a + c), _mm256_loadu_ps(a + c + channels));
       const __m256 bottom = _mm256_max_ps(_mm256_loadu_ps(b + c), _mm256_loadu_ps(b + c + channels));

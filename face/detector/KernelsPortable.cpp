@@ -6,13 +6,12 @@
 namespace zol {
 namespace {
 
-void DepthwiseRow(const float* in, int pitch, int stride, int width, int channels, const float* weights, float* out) {
+void DepthwiseRow(const float* const rows[3], int stride, int width, int channels, const float* weights, float* out) {
   for (int x = 0; x < width; ++x, out += channels) {
-    const float* base = in + x * stride * channels;
     for (int c = 0; c < channels; ++c) out[c] = 0;
     for (int ky = 0; ky < 3; ++ky)
       for (int kx = 0; kx < 3; ++kx) {
-        const float* src = base + ky * pitch + kx * channels;
+        const float* src = rows[ky] + (x * stride + kx) * channels;
         const float* w = weights + (ky * 3 + kx) * channels;
         for (int c = 0; c < channels; ++c) out[c] += src[c] * w[c];
       }
@@ -37,10 +36,10 @@ void PointwiseRow(const float* in, int width, int inChannels, int outChannels, c
   }
 }
 
-void MaxPoolRow(const float* in, int pitch, int width, int channels, float* out) {
+void MaxPoolRow(const float* top, const float* bottom, int width, int channels, float* out) {
   for (int x = 0; x < width; ++x, out += channels) {
-    const float* a = in + 2 * x * channels;
-    const float* b = a + pitch;
+    const float* a = top + 2 * x * channels;
+    const float* b = bottom + 2 * x * channels;
     for (int c = 0; c < channels; ++c)
       out[c] = std::max(std::max(a[c], a[c + channels]), std::max(b[c], b[c + channels]));
   }

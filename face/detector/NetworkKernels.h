@@ -7,17 +7,18 @@
 namespace zol {
 
 struct NetworkKernels {
-  // out[x][c] = sum over ky, kx < 3 of in[ky * pitch + (x * stride + kx) * channels + c] *
-  // weights[(ky * 3 + kx) * channels + c], for x < width. `in` is the top-left tap of pixel 0.
-  void (*depthwiseRow)(const float* in, int pitch, int stride, int width, int channels, const float* weights,
+  // out[x][c] = sum over ky, kx < 3 of rows[ky][(x * stride + kx) * channels + c] *
+  // weights[(ky * 3 + kx) * channels + c], for x < width. rows[ky] is the leftmost tap of pixel 0 in
+  // input row ky; the three rows need not be evenly spaced in memory.
+  void (*depthwiseRow)(const float* const rows[3], int stride, int width, int channels, const float* weights,
                        float* out);
   // out[x][o] = bias[o] + sum over i of in[x * inChannels + i] * weights[i * outChannels + o]
   //             + (o < residualChannels ? residual[x * residualChannels + o] : 0),
   // then clamped at 0 when `relu`; `residual` may be null. `inChannels` need not be a multiple of 8.
   void (*pointwiseRow)(const float* in, int width, int inChannels, int outChannels, const float* weights,
                        const float* bias, const float* residual, int residualChannels, bool relu, float* out);
-  // out[x][c] = max of the 2x2 pixels at (2x, 0), (2x + 1, 0), (2x, 1), (2x + 1, 1) of `in`.
-  void (*maxPoolRow)(const float* in, int pitch, int width, int channels, float* out);
+  // out[x][c] = max of pixels 2x and 2x + 1 of rows `top` and `bottom`.
+  void (*maxPoolRow)(const float* top, const float* bottom, int width, int channels, float* out);
   const char* name;
 };
 

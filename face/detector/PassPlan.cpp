@@ -18,8 +18,8 @@ void PlanPasses(int width, int height, const PassSettings& settings, std::vector
   scales[count++] = static_cast<float>(std::min(1.0, std::sqrt(settings.maxPixels / area)));
   if (whole < 0.5f * scales[0]) {
     // Halves of the frame while clearly above the whole-frame copy, then that copy.
-    for (float half = 0.5f; half >= whole * 1.4f && count + 1 < scales.size(); half *= 0.5f)
-      if (half < scales[0] * 0.75f) scales[count++] = half;
+    for (float coarse = settings.firstCoarse; coarse >= whole * 1.4f && count + 1 < scales.size(); coarse *= 0.5f)
+      if (coarse < scales[0] * 0.75f) scales[count++] = coarse;
     scales[count++] = whole;
   }
   const float none = std::numeric_limits<float>::max();

@@ -38,15 +38,6 @@ float glyph(vec2 lp, int g) {
   return float((HEXG[clamp(g, 0, 15)] >> bit) & 1);
 }
 
-// Eye Clone table for the 40 x 24 pre pass: one texel per clone (column) and face (row):
-// clone centre in P units, clone scale, eye selector. Re-drawn Clone_Rate times a second.
-vec4 fxPre(vec2 uv) {
-  float k = floor(uv.x * 40.0);
-  float i = floor(uv.y * 24.0);
-  vec3 h = hash32(vec2(k + 50.0 * i, floor(time * Clone_Rate) * 0.37));
-  return vec4((0.08 + 0.84 * h.x) * ASPECT(), 0.08 + 0.84 * h.y, 1.2 + 1.6 * h.z, h.z);
-}
-
 #ifndef FX_PRE
 
 // What the prologue of main computes once per pixel for every style.

@@ -408,7 +408,11 @@ float brandRB(int k, vec2 P, vec2 org, float h, float b) {
   return b > 0.0 ? max(ink, brandR(k, P, org + vec2(b * 0.075 * h, 0.0), h)) : ink;
 }
 
+#ifdef FX_NO_BRAND_LOGO
+bool brandHasLogo() { return false; }  // a program made for frames without a logo
+#else
 bool brandHasLogo() { return brandLogoInfo.x > 0.5; }
+#endif
 bool brandWithText() { return brandHasLogo() && int(brandLogoInfo.z + 0.5) == 1; }
 float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
 

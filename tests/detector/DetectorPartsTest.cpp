@@ -47,11 +47,11 @@ TEST_P(Planning, CopiesAndBandsCoverEveryFaceSize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Planning,
                          ::testing::Values(PlanCase{320, 240, {1}}, PlanCase{368, 207, {1}}, PlanCase{512, 288, {1}},
-                                           PlanCase{640, 360, {1, 0.4f}}, PlanCase{960, 540, {1, 0.5f, 256 / 960.0f}},
-                                           PlanCase{1280, 720, {1, 0.5f, 0.2f}},
-                                           PlanCase{1920, 1080, {1, 0.5f, 0.25f, 256 / 1920.0f}},
-                                           PlanCase{300, 1000, {1, 0.5f, 0.256f}}, PlanCase{420, 300, {1}},
-                                           PlanCase{4000, 3000, {0.41723f, 0.25f, 0.125f, 0.064f}}));
+                                           PlanCase{640, 360, {1, 0.4f}}, PlanCase{960, 540, {1, 0.4f, 256 / 960.0f}},
+                                           PlanCase{1280, 720, {1, 0.4f, 0.2f}},
+                                           PlanCase{1920, 1080, {1, 0.4f, 0.2f, 256 / 1920.0f}},
+                                           PlanCase{300, 1000, {1, 0.4f, 0.256f}}, PlanCase{420, 300, {1}},
+                                           PlanCase{4000, 3000, {0.41723f, 0.2f, 0.1f, 0.064f}}));
 
 // Weights that are cut short, padded or of another format are refused, never read past their end.
 TEST(WeightsFile, RefusesDamagedFiles) {

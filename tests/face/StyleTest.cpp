@@ -410,9 +410,14 @@ TEST_F(FaceStyleTest, CardTiltDecidesWhetherCardsFollowTheHeadRoll) {
 // parameter, drives the one value under test. The face list is empty.
 class FaceShaderProbeTest : public zoltest::GLTest {
  protected:
-  void TearDown() override { unsetenv("ZOL_PROBE_SHADER"); }
+  void TearDown() override {
+    unsetenv("ZOL_PROBE_SHADER");
+    unsetenv("ZOL_PROBE_PRE");
+  }
 
-  void Start(const std::string& varied, const std::string& expression) {
+  // `edit` may change the face shader text before it goes to the probe.
+  void Start(const std::string& varied, const std::string& expression,
+             const std::function<std::string(std::string)>& edit = {}) {
     std::string text;
     for (const auto& [name, value] :
          Settings{{"Style", 0.0f},       {"Palette", 0.0f},       {"Tint", 1.0f},       {"Face_Pop", 1.0f},
@@ -425,7 +430,8 @@ class FaceShaderProbeTest : public zoltest::GLTest {
                   {"Background", 0.0f}})
       text += "#define " + name + " (" + (name == varied ? expression : std::to_string(value)) + ")\n";
     text += "#define Labels true\n";
-    text += std::string(ZOL_TEXT(zol_glsl_face));
+    const std::string face(ZOL_TEXT(zol_glsl_face));
+    text += edit ? edit(face) : face;
     zoltest::SetProbeShader(text);
     session = std::make_unique<zolfx::RenderSession>(zoltest::ProbePlugin(), kWidth, kHeight);
     std::string error;
@@ -472,6 +478,58 @@ TEST_F(FaceShaderProbeTest, UnclaimedStyleValuesTakeTheSurveillancePath) {
   }
 }
 
+// Eye Clone visits only the clones the pre pass sorted into a pixel's grid cell. Three constant
+// faces with 40 large, labelled clones each, drawn once through the grid and once visiting every
+// clone: the pictures are the same, and the clones are there.
+TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone) {
+  auto faces = [](bool grid) {
+    return [grid](std::string text) {
+      const std::pair<std::string, std::string> constants[] = {
+          {"uniform vec4 faceInfo[MAXF];",
+           "const vec4 faceInfo[MAXF] = vec4[MAXF](vec4(1.0, 1.0, 0.9, 2.0), vec4(1.0, 2.0, 0.9, 2.0), "
+           "vec4(0.6, 3.0, 0.9, 2.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), "
+           "vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), "
+           "vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0));"},
+          {"uniform vec4 faceEyes[MAXF];",
+           "const vec4 faceEyes[MAXF] = vec4[MAXF](vec4(0.2, 0.6, 0.3, 0.6), vec4(0.6, 0.7, 0.66, 0.72), "
+           "vec4(0.45, 0.3, 0.55, 0.28), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), "
+           "vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), "
+           "vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0), vec4(0.0));"},
+          {"uniform int faceCount;", "const int faceCount = 3;"},
+      };
+      // Eye Clone with large lines and tags; clones that stay where they are.
+      text =
+          "#undef Style\n#define Style 2.0\n#undef Line_Width\n#define Line_Width 6.0\n#undef Label_Size\n"
+          "#define Label_Size 2.0\n#undef Clone_Rate\n#define Clone_Rate 0.0\n" +
+          text;
+      for (const auto& [from, to] : constants) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+      }
+      const std::string gridTest = "bool grid = texelFetch(";
+      const size_t at = text.find(gridTest);
+      EXPECT_NE(at, std::string::npos);
+      if (!grid && at != std::string::npos) text.replace(at, gridTest.size(), "bool grid = false && texelFetch(");
+      return text;
+    };
+  };
+  setenv("ZOL_PROBE_PRE", "185x24", 1);
+  auto render = [&](bool grid) {
+    Start("Clones", "Amount * 40.0", faces(grid));
+    const zolfx::Image none = Render(0.0f);
+    const zolfx::Image clones = Render(1.0f);
+    session.reset();
+    return std::make_pair(none, clones);
+  };
+  const auto [none, viaGrid] = render(true);
+  const auto [none2, everyClone] = render(false);
+  EXPECT_EQ(zoltest::MaxChannelDifference(viaGrid, everyClone), 0);
+  EXPECT_EQ(zoltest::MaxChannelDifference(none, none2), 0);
+  const int changed = zoltest::CountChangedPixels(viaGrid, none, 0, 0, kWidth, kHeight, 8);
+  EXPECT_GT(changed, kWidth * kHeight / 4) << "the clones cover a good part of the picture";
+}
+
 // The built-in digits: each glyph drawn over an 18-cell strip (0-F, then 20 and -1, which clamp
 // to F and 0) is read back cell by cell and compared with the shapes below.
 class DigitFontTest : public zoltest::GLTest {
@@ -498,8 +556,8 @@ std::string ReadSource(const std::string& relative) {
 
 TEST_F(DigitFontTest, GlyphsMatchTheirShapesWithBlankSpacing) {
   constexpr int kCells = 18, kScale = 3;
-  // The face shader's tables and helpers; the probe has no Clone_Rate parameter of its own.
-  zoltest::SetProbeShader("uniform float Clone_Rate;\n" + ReadSource("face/shaders/face_common.glsl") +
+  // The face shader's tables and helpers.
+  zoltest::SetProbeShader(ReadSource("face/shaders/face_common.glsl") +
                           "void main() {\n"
                           "  vec2 uv = i_uv / maxUV;\n"
                           "  float cell = uv.x * 18.0;\n"

@@ -1,6 +1,9 @@
 // Shader assembly: safe-call rewriting, switches, variants and the framework parameter block.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "FXBase.h"
 #include "ShaderAssembly.h"
 
@@ -56,6 +59,33 @@ TEST(ShaderAssemblyTest, MainTextRenamesMainAndEveryIUv) {
             std::string::npos);
   EXPECT_NE(text.find("\nvoid main() {}"), std::string::npos);  // only the first main is renamed
   EXPECT_EQ(text.find("fxPre("), std::string::npos);
+}
+
+// A specialised text is the main text with its own switches, then the fixed parameters, which read
+// back as the same floats.
+TEST(ShaderAssemblyTest, SpecialisedTextFixesSwitchesAndParameters) {
+  const std::string source = "void main() { fragColor = texture(inputTexture, i_uv) * Amount; }";
+  fx::Specialisation s;
+  s.switches.make3D = true;
+  s.brandLogo = false;
+  s.constants = {{"Style", fx::FloatLiteral(2.0f)}, {"Labels", "false"}};
+  const std::string text = fx::AssembleSpecialisedText(source, s);
+  EXPECT_EQ(text.rfind("#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0\n"
+                       "#define FX_BRAND 0\n#define FX_NO_BRAND_LOGO 1\n#define Style (2.0)\n#define Labels false\n"
+                       "vec2 fxUV = vec2(0.0);\n",
+                       0),
+            0u);
+  const std::string general = fx::AssembleMainText(source, s.switches);
+  EXPECT_EQ(text.substr(text.find("vec2 fxUV = ")), general.substr(general.find("vec2 fxUV = ")));
+
+  for (float value : {0.0f, -0.0f, 1.0f, -3.0f, 0.1f, 2.7f, 1e-7f, 3.4e38f, 16777217.0f, -1e-30f}) {
+    const std::string literal = fx::FloatLiteral(value);
+    ASSERT_GE(literal.size(), 3u);
+    EXPECT_NE(literal.find_first_of(".e"), std::string::npos) << literal;  // a float literal in GLSL
+    EXPECT_EQ(std::stof(literal.substr(1, literal.size() - 2)), value) << literal;
+  }
+  EXPECT_EQ(fx::FloatLiteral(std::numeric_limits<float>::infinity()), "");
+  EXPECT_EQ(fx::FloatLiteral(std::numeric_limits<float>::quiet_NaN()), "");
 }
 
 TEST(ShaderAssemblyTest, PassVariantsKeepIUvAndCallTheirEntry) {

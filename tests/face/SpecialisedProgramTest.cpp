@@ -1,0 +1,208 @@
+// Specialised main programs against the general program: two instances run in lockstep on the
+// same input and scripted faces, one made with FX_GENERAL_PROGRAM set, and their pictures are
+// compared once the other draws with its specialised program. Also: switching styles every frame
+// never waits for a compile, and GL release leaves no program or shader behind.
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DetectionCapture.h"
+#include "Face.h"
+#include "GLTest.h"
+#include "Pixels.h"
+#include "Probe.h"
+#include "ScriptedDetector.h"
+
+namespace {
+
+using Settings = std::vector<std::pair<std::string, float>>;
+
+constexpr int kSize = 160;
+
+// Three upright faces of different sizes, in capture pixels (y down).
+std::vector<facetest::DetectorRecord> ThreeFaces(int w, int h) {
+  std::vector<facetest::DetectorRecord> records;
+  const float boxes[3][3] = {{0.20f, 0.30f, 0.26f}, {0.58f, 0.22f, 0.30f}, {0.40f, 0.62f, 0.18f}};
+  for (const auto& b : boxes) {
+    auto px = [](float v, int size) { return static_cast<int>(v * size + 0.5f); };
+    const float x = b[0], y = b[1], s = b[2];
+    records.push_back(facetest::Record(
+        95, {px(x, w), px(y, h), px(s, w), px(s, h)},
+        {px(x + 0.3f * s, w), px(y + 0.4f * s, h), px(x + 0.7f * s, w), px(y + 0.4f * s, h), px(x + 0.5f * s, w),
+         px(y + 0.6f * s, h), px(x + 0.35f * s, w), px(y + 0.8f * s, h), px(x + 0.65f * s, w), px(y + 0.8f * s, h)}));
+  }
+  return records;
+}
+
+const FXBase& Instance(const zolfx::RenderSession& s) {
+  return *static_cast<FXBase*>(static_cast<CFFGLPlugin*>(s.Instance()));
+}
+
+// Program and shader names alive in the current context.
+std::set<GLuint> LiveProgramNames() {
+  std::set<GLuint> names;
+  for (GLuint n = 1; n < 4096; ++n)
+    if (glIsProgram(n) || glIsShader(n)) names.insert(n);
+  return names;
+}
+
+class SpecialisedProgramTest : public zoltest::GLTest {
+ protected:
+  static void SetUpTestSuite() {
+    GLTest::SetUpTestSuite();
+    // Both instances see each detection in the same frame and run on the host's time.
+    setenv("FX_FACE_SYNC", "1", 1);
+    setenv("FX_HOST_TIME", "1", 1);
+  }
+  void SetUp() override {
+    facetest::ScriptedDetector::Instance().Reset(facetest::DetectorScript{});
+    Face::UseDetector(&facetest::ScriptedDetector::Detect);
+  }
+  void TearDown() override {
+    facetest::ScriptedDetector::Instance().Release();
+    Face::UseDetector(nullptr);
+    general.reset();
+    special.reset();
+    unsetenv("ZOL_PROBE_SHADER");
+  }
+
+  std::unique_ptr<zolfx::RenderSession> Make(const zolfx::PluginClient& plugin, bool generalOnly) {
+    if (generalOnly) setenv("FX_GENERAL_PROGRAM", "1", 1);
+    auto s = std::make_unique<zolfx::RenderSession>(plugin, kSize, kSize);
+    std::string error;
+    EXPECT_TRUE(s->Start(error)) << error;
+    unsetenv("FX_GENERAL_PROGRAM");
+    s->SetInput(zolfx::Resize(zoltest::LoadSample("astronaut.jpg"), kSize, kSize));
+    return s;
+  }
+
+  void StartPair(const zolfx::PluginClient& plugin) {
+    general = Make(plugin, true);
+    special = Make(plugin, false);
+  }
+
+  void SetBoth(const Settings& settings) {
+    for (const auto& [name, value] : settings) {
+      Set(*general, name, value);
+      Set(*special, name, value);
+    }
+  }
+
+  void RenderBoth() {
+    frameTime += 1.0 / 30.0;
+    ASSERT_TRUE(general->RenderFrame(frameTime));
+    ASSERT_TRUE(special->RenderFrame(frameTime));
+  }
+
+  // Renders both until the specialised instance draws with a specialised program, then returns
+  // the largest channel difference of that frame.
+  int DifferenceOnceSpecialised() {
+    for (int i = 0; i < 300; ++i) {
+      RenderBoth();
+      if (Instance(*special).DrewSpecialised()) {
+        EXPECT_FALSE(Instance(*general).DrewSpecialised());
+        return zoltest::MaxChannelDifference(general->ReadOutput(), special->ReadOutput());
+      }
+    }
+    ADD_FAILURE() << "no specialised program became ready";
+    return 255;
+  }
+
+  void TrackThreeFaces() {
+    int w = 0, h = 0;
+    DetectionCapture::CaptureSize(kSize, kSize, 0, w, h);
+    facetest::ScriptedDetector::Instance().SetRecords(ThreeFaces(w, h));
+    SetBoth({{"Detection", 0.0f}, {"Strict_Faces", 0.0f}, {"Smooth", 0.0f}, {"Render_Scale", 1.0f}});
+    for (int i = 0; i < 60; ++i) RenderBoth();
+    const auto& tracks = static_cast<const Face&>(Instance(*special)).Tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    ASSERT_GT(tracks[0].alpha, 0.999f);
+  }
+
+  std::unique_ptr<zolfx::RenderSession> general, special;
+  double frameTime = 0.0;
+};
+
+TEST_F(SpecialisedProgramTest, EveryStyleMatchesTheGeneralProgramAtExtremeSettings) {
+  StartPair(zoltest::InProcessPlugin());
+  TrackThreeFaces();
+  const Settings low = {{"Tint", 0.0f},         {"Face_Pop", 0.0f},   {"Line_Width", 0.5f},  {"Label_Size", 0.5f},
+                        {"Box_Pad", 0.0f},      {"Scan", 0.0f},       {"Scanlines", 0.0f},   {"Grain", 0.0f},
+                        {"Clones", 0.0f},       {"Clone_Rate", 0.0f}, {"Band_Length", 0.0f}, {"Jaw", 0.0f},
+                        {"Zoom", 0.0f},         {"Offset", 0.0f},     {"Slices", 0.0f},      {"Drape_Width", 0.6f},
+                        {"Drape_Height", 0.2f}, {"Bloom_Size", 0.3f}, {"Density", 0.0f},     {"Card_Size", 0.4f},
+                        {"Card_Aspect", 0.4f},  {"Card_Tilt", 0.0f},  {"Card_Zoom", 0.5f},   {"Text_Noise", 0.0f},
+                        {"Labels", 0.0f},       {"Palette", 0.0f},    {"Background", 0.0f},  {"Studio_3D", 0.0f}};
+  const Settings high = {{"Tint", 1.0f},         {"Face_Pop", 1.0f},    {"Line_Width", 8.0f},  {"Label_Size", 3.0f},
+                         {"Box_Pad", 1.0f},      {"Scan", 1.0f},        {"Scanlines", 1.0f},   {"Grain", 1.0f},
+                         {"Clones", 40.0f},      {"Clone_Rate", 10.0f}, {"Band_Length", 1.5f}, {"Jaw", 1.0f},
+                         {"Zoom", 2.0f},         {"Offset", 3.0f},      {"Slices", 1.0f},      {"Drape_Width", 4.5f},
+                         {"Drape_Height", 1.5f}, {"Bloom_Size", 3.0f},  {"Density", 1.0f},     {"Card_Size", 3.0f},
+                         {"Card_Aspect", 1.6f},  {"Card_Tilt", 1.0f},   {"Card_Zoom", 3.0f},   {"Text_Noise", 1.0f},
+                         {"Labels", 1.0f},       {"Palette", 3.0f},     {"Background", 1.0f},  {"Studio_3D", 1.0f}};
+  for (const Settings* extreme : {&low, &high})
+    for (int style = 0; style <= 10; ++style) {
+      SCOPED_TRACE(testing::Message() << "style " << style << (extreme == &low ? " low" : " high"));
+      SetBoth(*extreme);
+      SetBoth({{"Style", static_cast<float>(style)}});
+      EXPECT_LE(DifferenceOnceSpecialised(), 1);
+    }
+}
+
+// The framework around an effect that returns its input: 3D, generic inertia and motion reveal
+// each switched off and on.
+TEST_F(SpecialisedProgramTest, PassThroughMatchesTheGeneralProgram) {
+  zoltest::SetProbeShader("void main() { fragColor = texture(inputTexture, i_uv); }\n");
+  StartPair(zoltest::ProbePlugin());
+  SetBoth({{"Render_Scale", 1.0f}});
+  const Settings cases[] = {
+      {{"Studio_3D", 0.0f}, {"Inertia", 0.0f}, {"Motion_Mode", 0.0f}},
+      {{"Studio_3D", 1.0f}, {"Inertia", 2.0f}, {"Motion_Mode", 1.0f}, {"Motion", 1.0f}},
+      {{"Studio_3D", 0.0f}, {"Inertia", 1.0f}, {"Motion_Mode", 1.0f}, {"Motion", 0.0f}},
+  };
+  for (const Settings& settings : cases) {
+    SCOPED_TRACE(testing::Message() << "Studio_3D " << settings[0].second << ", Inertia " << settings[1].second);
+    SetBoth(settings);
+    EXPECT_LE(DifferenceOnceSpecialised(), 1);
+  }
+}
+
+// A new style every frame: at most one compile starts per frame, every frame draws with what is
+// ready (the general program while a driver compiles in the background), the cache stays within
+// its size, and once the switching stops the specialised program takes over.
+TEST_F(SpecialisedProgramTest, SwitchingStylesEveryFrameNeverWaitsForACompile) {
+  StartPair(zoltest::InProcessPlugin());
+  TrackThreeFaces();
+  const fx::SpecialisedPrograms& programs = Instance(*special).Specialised();
+  for (int frame = 0; frame < 30; ++frame) {
+    SetBoth({{"Style", static_cast<float>(frame % 11)}});
+    const int before = programs.CompilesStarted();
+    RenderBoth();
+    EXPECT_LE(programs.CompilesStarted() - before, 1);
+    EXPECT_LE(zoltest::MaxChannelDifference(general->ReadOutput(), special->ReadOutput()), 1) << "frame " << frame;
+  }
+  EXPECT_GE(programs.CompilesStarted(), 1);
+  EXPECT_LE(programs.Count(), fx::SpecialisedPrograms::kCapacity);
+  SetBoth({{"Style", 2.0f}});
+  EXPECT_LE(DifferenceOnceSpecialised(), 1);
+}
+
+TEST_F(SpecialisedProgramTest, GLReleaseLeavesNoProgramBehind) {
+  const std::set<GLuint> before = LiveProgramNames();
+  StartPair(zoltest::InProcessPlugin());
+  for (float style : {0.0f, 4.0f, 9.0f}) {
+    SetBoth({{"Style", style}});
+    EXPECT_LE(DifferenceOnceSpecialised(), 1);
+  }
+  SetBoth({{"Style", 2.0f}});
+  RenderBoth();  // leaves a compile running
+  EXPECT_GE(Instance(*special).Specialised().Count(), 3);
+  general.reset();
+  special.reset();
+  EXPECT_EQ(LiveProgramNames(), before);
+}
+
+}  // namespace
