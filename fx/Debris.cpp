@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "Embedded.h"
@@ -25,16 +24,6 @@ namespace {
 
 constexpr int kAtlasWidth = 384, kAtlasHeight = 256;  // 12 x 8 tiles of 32 x 32
 constexpr GLuint kPieceBlockBinding = 0;
-
-// A shader handed to the driver; its status is read once the program is linked.
-GLuint StartShader(GLenum stage, std::string_view text) {
-  const GLuint shader = glCreateShader(stage);
-  const char* source = text.data();
-  const GLint length = static_cast<GLint>(text.size());
-  glShaderSource(shader, 1, &source, &length);
-  glCompileShader(shader);
-  return shader;
-}
 
 // Points a draw program's piece block at its binding; false when the program has no such block.
 bool BindPieceBlock(GLuint program) {
@@ -129,49 +118,26 @@ void Debris::FreePrograms() {
   binProgram.Free();
   copyProgram.Free();
   generalDrawProgram.Free();
-  for (SpecialisedDraw& d : specialisedDraw) {
-    for (GLuint shader : {d.vertex, d.fragment})
-      if (shader) glDeleteShader(shader);
-    if (d.program) glDeleteProgram(d.program);
-    d = SpecialisedDraw{};
-  }
+  for (ffglex::GLProgram& program : specialisedDraw) program.Free();
+  std::fill(std::begin(pieceBlockBound), std::end(pieceBlockBound), false);
 }
 
 GLuint Debris::DrawProgram(int row) {
-  SpecialisedDraw& d = specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)];
-  if (d.linked) return d.program;
-  if (d.failed) return generalDrawProgram.Name();
-  if (!d.program) {
+  row = std::clamp(row, 0, kDebrisMaterials - 1);
+  ffglex::GLProgram& program = specialisedDraw[row];
+  ffglex::GLProgram::Status status = program.Poll();
+  if (status == ffglex::GLProgram::Status::Empty) {
     // The row's values become constants right after the version line, so the compiler drops the
     // other shapes' code and folds what the row switches off.
     std::string fragment(ZOL_TEXT(zol_glsl_debris_draw));
     fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
-    if (GLEW_KHR_parallel_shader_compile) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
-    d.vertex = StartShader(GL_VERTEX_SHADER, ZOL_TEXT(zol_glsl_debris_tiles));
-    d.fragment = StartShader(GL_FRAGMENT_SHADER, fragment);
-    d.program = glCreateProgram();
-    glAttachShader(d.program, d.vertex);
-    glAttachShader(d.program, d.fragment);
-    glLinkProgram(d.program);
+    const std::string label = "debris draw program, material " + std::to_string(row);
+    program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)), fragment, label.c_str());
+    status = program.Poll();
   }
-  GLint done = GL_TRUE;
-  if (GLEW_KHR_parallel_shader_compile) glGetProgramiv(d.program, GL_COMPLETION_STATUS_KHR, &done);
-  if (!done) return generalDrawProgram.Name();
-  GLint linked = GL_FALSE;
-  glGetProgramiv(d.program, GL_LINK_STATUS, &linked);
-  for (GLuint shader : {d.vertex, d.fragment}) {
-    glDetachShader(d.program, shader);
-    glDeleteShader(shader);
-  }
-  d.vertex = d.fragment = 0;
-  if (linked && BindPieceBlock(d.program)) {
-    d.linked = true;
-    return d.program;
-  }
-  // Cannot happen with the text the general program was built from; the general one goes on.
-  std::printf("debris draw program for material %d did not link\n", row);
-  d.failed = true;
-  return generalDrawProgram.Name();
+  if (status != ffglex::GLProgram::Status::Ready) return generalDrawProgram.Name();
+  if (!pieceBlockBound[row]) pieceBlockBound[row] = BindPieceBlock(program.Name());
+  return pieceBlockBound[row] ? program.Name() : generalDrawProgram.Name();
 }
 
 bool Debris::Ensure(int w, int h, int outputWidth, int outputHeight) {

@@ -43,8 +43,14 @@ class Debris {
   void Step(const StepInputs& in, const ffglex::FullScreenQuad& quad);
   // Draws the final picture into the bound framebuffer with `viewport` (x, y, width, height), the
   // output size Ensure was given: the effect's picture, and over it the tiles some piece can reach,
-  // composited with the pieces. The draw program of a material is built at its first use.
+  // composited with the pieces. The program specialised on a material is started at its first
+  // draw; the general one draws until the driver has linked it.
   void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
+
+  // True once the program specialised on material `row` draws its frames.
+  bool SpecialisedDrawReady(int row) const {
+    return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
+  }
 
   float Aspect() const { return debrisHeight < 1 ? 1.7778f : float(debrisWidth) / float(debrisHeight); }
 
@@ -79,15 +85,9 @@ class Debris {
   // program with the row as constants (only its shape's code runs, about twice as fast), built in
   // the driver's background threads where it has them so that no frame waits for it.
   ffglex::GLProgram generalDrawProgram;
-  struct SpecialisedDraw {
-    GLuint program = 0, vertex = 0, fragment = 0;
-    bool linked = false, failed = false;
-  };
-  SpecialisedDraw specialisedDraw[kDebrisMaterials];
+  ffglex::GLProgram specialisedDraw[kDebrisMaterials];
+  bool pieceBlockBound[kDebrisMaterials] = {};
 
- public:
-  // True once the program specialised on `row` draws (tests wait for it).
-  bool SpecialisedDrawReady(int row) const { return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].linked; }
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.
   RenderTarget bins;
