@@ -3,7 +3,8 @@
 // face effect per style with 1, 8 and 24 scripted faces; plus the render thread's frame time while
 // the detector is artificially slow. `process_cpu_ms` is the CPU time of every thread per frame:
 // on llvmpipe that is the GPU's work, and it is steadier than wall time on a shared machine.
-// After the runs a table gives every frame as a ratio to the bare copy of the same run, and the
+// After the runs a table gives every frame (wall and process CPU time) as a ratio to the bare copy of
+// the same run, and the
 // style-switching run its worst frame as a ratio to the median frame of the style switched to.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -458,9 +459,12 @@ void BM_DebrisPasses(benchmark::State& state) {
   in.row = static_cast<int>(state.range(0));
   const GLint viewport[4] = {0, 0, kWidth, kHeight};
   glBindFramebuffer(GL_FRAMEBUFFER, output.framebuffer);
-  for (int warmUp = 0; warmUp < 3; ++warmUp) {  // the driver compiles the programs at their first draws
+  // The driver compiles the programs at their first draws, the material's own draw program in the
+  // background: the frames are timed once it draws.
+  for (int warmUp = 0; warmUp < 3 || (!debris.SpecialisedDrawReady(in.row) && warmUp < 1000); ++warmUp) {
     debris.Step(in, quad);
     debris.Draw(viewport, in.dt, in.row, quad);
+    glFinish();
   }
   glFinish();
   double all = 0;
@@ -586,26 +590,35 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || run.iterations == 0) continue;
       if (name.rfind("BM_StyleSwitch", 0) == 0 || name.rfind("BM_CaptureStep", 0) == 0) continue;  // not frames
       const double ms = run.GetAdjustedRealTime();
-      if (name.rfind("BM_BareCopy", 0) == 0) bareMs = ms;
-      rows.push_back({name, run.report_label, ms});
+      const auto cpu = run.counters.find("process_cpu_ms");
+      const double cpuMs = cpu == run.counters.end() ? 0.0 : double(cpu->second);
+      if (name.rfind("BM_BareCopy", 0) == 0) {
+        bareMs = ms;
+        bareCpuMs = cpuMs;
+      }
+      rows.push_back({name, run.report_label, ms, cpuMs});
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (bareMs <= 0) return;
-    std::printf("\nFrame time as a ratio to the bare copy (%.2f ms) of this run\n", bareMs);
-    std::printf("%-55s %-28s %10s %8s\n", "benchmark", "label", "ms", "ratio");
-    for (const Row& r : rows)
-      std::printf("%-55s %-28s %10.2f %8.2f\n", r.name.c_str(), r.label.c_str(), r.ms, r.ms / bareMs);
+    std::printf("\nFrame time as a ratio to the bare copy (%.2f ms, process CPU %.2f ms) of this run\n", bareMs,
+                bareCpuMs);
+    std::printf("%-55s %-28s %10s %8s %10s %9s\n", "benchmark", "label", "ms", "ratio", "cpu ms", "cpu ratio");
+    for (const Row& r : rows) {
+      std::printf("%-55s %-28s %10.2f %8.2f", r.name.c_str(), r.label.c_str(), r.ms, r.ms / bareMs);
+      if (r.cpuMs > 0 && bareCpuMs > 0) std::printf(" %10.2f %9.2f", r.cpuMs, r.cpuMs / bareCpuMs);
+      std::printf("\n");
+    }
   }
 
  private:
   struct Row {
     std::string name, label;
-    double ms;
+    double ms, cpuMs;
   };
   std::vector<Row> rows;
-  double bareMs = 0;
+  double bareMs = 0, bareCpuMs = 0;
 };
 
 }  // namespace

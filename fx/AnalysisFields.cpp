@@ -48,7 +48,8 @@ bool AnalysisFields::Ensure(int viewportWidth, int viewportHeight, bool withMoti
       !maskHistory.Create(kWidth, height, GL_RGBA16F) ||
       (withMotion && !motionField.Create(kWidth, height, GL_RGBA16F)) ||
       !physField.Create(kWidth, height, GL_RGBA16F) || !physVelocity.Create(kWidth, height, GL_RGBA16F) ||
-      !flowInput.Create(kWidth, height, GL_RGBA32F) || !MakePhysicsFramebuffers()) {
+      !flowInput.Create(kWidth, height, GL_RGBA32F) || !ringInput.Create(kWidth, height, GL_RGBA16F) ||
+      !MakePhysicsFramebuffers()) {
     Release();
     return false;
   }
@@ -74,27 +75,38 @@ void AnalysisFields::Release() {
   physField.Release();
   physVelocity.Release();
   flowInput.Release();
+  ringInput.Release();
   ReleasePhysicsFramebuffers();
   analysisWidth = analysisHeight = 0;
 }
 
+namespace {
+
+// A framebuffer drawing outputs 0 and 1 into `first` and `second`; false when incomplete.
+bool AttachTwo(GLuint framebuffer, GLuint first, GLuint second) {
+  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  ffglex::ScopedFBOBinding binding(framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, second, 0);
+  glDrawBuffers(2, outputs);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+}  // namespace
+
 bool AnalysisFields::MakePhysicsFramebuffers() {
   glGenFramebuffers(2, physFramebuffer);
-  const GLenum outputs[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-  bool complete = true;
-  for (int k = 0; k < 2; ++k) {
-    ffglex::ScopedFBOBinding binding(physFramebuffer[k]);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, physVelocity.member[k].texture, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, physField.member[k].texture, 0);
-    glDrawBuffers(2, outputs);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
+  glGenFramebuffers(1, &flowFramebuffer);
+  bool complete = AttachTwo(flowFramebuffer, flowInput.texture, ringInput.texture);
+  for (int k = 0; k < 2; ++k)
+    complete = AttachTwo(physFramebuffer[k], physVelocity.member[k].texture, physField.member[k].texture) && complete;
   return complete;
 }
 
 void AnalysisFields::ReleasePhysicsFramebuffers() {
   if (physFramebuffer[0] || physFramebuffer[1]) glDeleteFramebuffers(2, physFramebuffer);
-  physFramebuffer[0] = physFramebuffer[1] = 0;
+  if (flowFramebuffer) glDeleteFramebuffers(1, &flowFramebuffer);
+  physFramebuffer[0] = physFramebuffer[1] = flowFramebuffer = 0;
 }
 
 void AnalysisFields::RunMask(const TextureView& input, const MaskSettings& settings,
@@ -147,13 +159,19 @@ void AnalysisFields::RunPhysics(float dt, float inertia, const ffglex::FullScree
   glUseProgram(flowInputProgram.Name());
   units.Bind(flowInputProgram, "fieldTex", 0, MaskField());
   units.Bind(flowInputProgram, "physVTex", 1, physVelocity.Current().texture);
-  DrawQuadInto(flowInput, quad);
+  units.Bind(flowInputProgram, "physTex", 2, physField.Current().texture);
+  {
+    ffglex::ScopedFBOBinding binding(flowFramebuffer);
+    glViewport(0, 0, kWidth, analysisHeight);
+    quad.Draw();
+  }
 
   glUseProgram(physProgram.Name());
   units.Bind(physProgram, "fieldTex", 0, MaskField());
   units.Bind(physProgram, "physTex", 1, physField.Current().texture);
   units.Bind(physProgram, "physVTex", 2, physVelocity.Current().texture);
   units.Bind(physProgram, "flowTex", 3, flowInput.texture);
+  units.Bind(physProgram, "ringTex", 4, ringInput.texture);
   physProgram.SetVec2("fieldTexel", TexelX(), TexelY());
   physProgram.SetFloat("dt", dt);
   physProgram.SetFloat("warm", WarmUniform(physWarm));

@@ -49,8 +49,10 @@ class AnalysisFields {
   RenderTargetPair maskHistory, motionField;
   // physField and physVelocity are written by one pass (two outputs) and flip together.
   RenderTargetPair physField, physVelocity;
-  // The signal differences the optical flow reads (`GL_RGBA32F`).
-  RenderTarget flowInput;
+  // The signal differences the optical flow reads (`GL_RGBA32F`), and the soft mask with the
+  // previous body velocity that the physics pass's neighbour ring reads (`GL_RGBA16F`, the fields'
+  // own precision); one pass writes both.
+  RenderTarget flowInput, ringInput;
   int analysisWidth = 0, analysisHeight = 0;
   int maskHistoryWarm = 2, motionWarm = 2, physWarm = 2;
 
@@ -59,8 +61,10 @@ class AnalysisFields {
   void ReleasePhysicsFramebuffers();
 
   ffglex::GLProgram maskFieldProgram, blurProgram, motionProgram, flowInputProgram, physProgram, maskSmoothProgram;
-  // physFramebuffer[k] draws into member k of physVelocity (output 0) and physField (output 1).
+  // physFramebuffer[k] draws into member k of physVelocity (output 0) and physField (output 1);
+  // flowFramebuffer into flowInput (output 0) and ringInput (output 1).
   GLuint physFramebuffer[2] = {0, 0};
+  GLuint flowFramebuffer = 0;
 };
 
 }  // namespace fx

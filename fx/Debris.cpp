@@ -25,6 +25,14 @@ namespace {
 constexpr int kAtlasWidth = 384, kAtlasHeight = 256;  // 12 x 8 tiles of 32 x 32
 constexpr GLuint kPieceBlockBinding = 0;
 
+// Points a draw program's piece block at its binding; false when the program has no such block.
+bool BindPieceBlock(GLuint program) {
+  const GLuint block = glGetUniformBlockIndex(program, "DebrisPieces");
+  if (block == GL_INVALID_INDEX) return false;
+  glUniformBlockBinding(program, block, kPieceBlockBinding);
+  return true;
+}
+
 // The draw program's material uniforms as constants of `m`.
 std::string MaterialConstants(const DebrisMaterial& m) {
   const std::pair<const char*, float> values[] = {
@@ -98,7 +106,10 @@ bool Debris::CompilePrograms() {
                                     std::string(ZOL_TEXT(zol_glsl_debris_atlas)), "debris atlas program") &&
          binProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_bins)),
                             std::string(ZOL_TEXT(zol_glsl_debris_bins_fragment)), "debris bin program") &&
-         CompileInternal(copyProgram, ZOL_TEXT(zol_glsl_blit), "debris copy program");
+         CompileInternal(copyProgram, ZOL_TEXT(zol_glsl_blit), "debris copy program") &&
+         generalDrawProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)),
+                                    std::string(ZOL_TEXT(zol_glsl_debris_draw)), "debris draw program") &&
+         BindPieceBlock(generalDrawProgram.Name());
 }
 
 void Debris::FreePrograms() {
@@ -106,27 +117,27 @@ void Debris::FreePrograms() {
   debrisAtlasProgram.Free();
   binProgram.Free();
   copyProgram.Free();
-  for (int row = 0; row < kDebrisMaterials; ++row) {
-    drawPrograms[row].Free();
-    drawProgramFailed[row] = false;
-  }
+  generalDrawProgram.Free();
+  for (ffglex::GLProgram& program : specialisedDraw) program.Free();
+  std::fill(std::begin(pieceBlockBound), std::end(pieceBlockBound), false);
 }
 
-ffglex::GLProgram* Debris::DrawProgram(int row) {
+GLuint Debris::DrawProgram(int row) {
   row = std::clamp(row, 0, kDebrisMaterials - 1);
-  ffglex::GLProgram& program = drawPrograms[row];
-  if (program.Name() || drawProgramFailed[row]) return program.Name() ? &program : nullptr;
-  // The row's values become constants right after the version line, so the compiler drops the
-  // other shapes' code and folds what the row switches off.
-  std::string fragment(ZOL_TEXT(zol_glsl_debris_draw));
-  fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
-  const std::string label = "debris draw program, material " + std::to_string(row);
-  if (!program.Compile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)), fragment, label.c_str())) {
-    drawProgramFailed[row] = true;
-    return nullptr;
+  ffglex::GLProgram& program = specialisedDraw[row];
+  ffglex::GLProgram::Status status = program.Poll();
+  if (status == ffglex::GLProgram::Status::Empty) {
+    // The row's values become constants right after the version line, so the compiler drops the
+    // other shapes' code and folds what the row switches off.
+    std::string fragment(ZOL_TEXT(zol_glsl_debris_draw));
+    fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
+    const std::string label = "debris draw program, material " + std::to_string(row);
+    program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)), fragment, label.c_str());
+    status = program.Poll();
   }
-  glUniformBlockBinding(program.Name(), glGetUniformBlockIndex(program.Name(), "DebrisPieces"), kPieceBlockBinding);
-  return &program;
+  if (status != ffglex::GLProgram::Status::Ready) return generalDrawProgram.Name();
+  if (!pieceBlockBound[row]) pieceBlockBound[row] = BindPieceBlock(program.Name());
+  return pieceBlockBound[row] ? program.Name() : generalDrawProgram.Name();
 }
 
 bool Debris::Ensure(int w, int h, int outputWidth, int outputHeight) {
@@ -301,6 +312,24 @@ void Debris::CopyStatesToBuffer() {
   }
 }
 
+// Uniforms a specialised program does not have (the material's) have no location and are skipped.
+void Debris::SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m) {
+  auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glUniform1i(at("fxTex"), 0);
+  glUniform1i(at("atlasTex"), 1);
+  glUniform1i(at("binTex"), 2);
+  glUniform4f(at("viewportRect"), float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+  glUniform2f(at("viewportSize"), float(viewport[2]), float(viewport[3]));
+  glUniform1f(at("lastDt"), dt);
+  glUniform1f(at("aspect"), Aspect());
+  glUniform1f(at("ptime"), debrisTime);
+  const std::pair<const char*, float> material[] = {
+      {"mLife", m.mLife},         {"mStretch", m.mStretch}, {"mExpand", m.mExpand}, {"mTwinkle", m.mTwinkle},
+      {"mAdditive", m.mAdditive}, {"mQuant", m.mQuant},     {"mFlutA", m.mFlutA},   {"mFlutW", m.mFlutW}};
+  for (const auto& [name, value] : material) glUniform1f(at(name), value);
+  glUniform1i(at("mShape"), m.mShape);
+}
+
 void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad) {
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);  // of the draw framebuffer
@@ -327,21 +356,15 @@ void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::Full
 
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);
-  ffglex::GLProgram* program = DrawProgram(row);
-  if (!program) return;  // the frame keeps the effect's picture
   CopyStatesToBuffer();
-  glUseProgram(program->Name());
-  ffglex::GLProgram& d = *program;
+  const GLuint program = DrawProgram(row);
+  glUseProgram(program);
   ScopedUniformBlock pieces(kPieceBlockBinding, pieceBuffer);
   TextureUnits units;
-  units.Bind(d, "fxTex", 0, debrisSource.texture);
-  units.Bind(d, "atlasTex", 1, debrisAtlas.texture);
-  units.Bind(d, "binTex", 2, bins.texture);
-  d.SetVec4("viewportRect", float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
-  d.SetVec2("viewportSize", float(viewport[2]), float(viewport[3]));
-  d.SetFloat("lastDt", dt);
-  d.SetFloat("aspect", Aspect());
-  d.SetFloat("ptime", debrisTime);
+  units.Bind(0, debrisSource.texture);
+  units.Bind(1, debrisAtlas.texture);
+  units.Bind(2, bins.texture);
+  SetDrawUniforms(program, viewport, dt, m);
   ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 6 * binColumns * binRows);
 }

@@ -2,6 +2,8 @@
 // The debris layer: 96 pieces broken off the effect's own picture where the person's outline moves
 // fast, simulated on the GPU (one texel per piece) and drawn as small lit objects composited with
 // the effect's picture.
+#include <algorithm>
+
 #include "DebrisMaterial.h"
 #include "FullScreenQuad.h"
 #include "GLProgram.h"
@@ -41,8 +43,14 @@ class Debris {
   void Step(const StepInputs& in, const ffglex::FullScreenQuad& quad);
   // Draws the final picture into the bound framebuffer with `viewport` (x, y, width, height), the
   // output size Ensure was given: the effect's picture, and over it the tiles some piece can reach,
-  // composited with the pieces. The draw program of a material is built at its first use.
+  // composited with the pieces. The program specialised on a material is started at its first
+  // draw; the general one draws until the driver has linked it.
   void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
+
+  // True once the program specialised on material `row` draws its frames.
+  bool SpecialisedDrawReady(int row) const {
+    return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
+  }
 
   float Aspect() const { return debrisHeight < 1 ? 1.7778f : float(debrisWidth) / float(debrisHeight); }
 
@@ -64,16 +72,22 @@ class Debris {
   void DrawAtlas(float aspect);
   // Copies the effect's picture into the bound framebuffer's `viewport`.
   void CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad);
-  // The draw program specialised on a material row, compiled on first use; null when it cannot
-  // be built.
-  ffglex::GLProgram* DrawProgram(int row);
+  // The program that draws `row` this frame: the one specialised on the row once the driver has
+  // linked it (it is started here on first need), the general one until then or when it fails.
+  GLuint DrawProgram(int row);
+  void SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m);
   GLuint EmptyVertexArray();
   // Copies the current piece states into `pieceBuffer`, the draw program's uniform block.
   void CopyStatesToBuffer();
 
   ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, binProgram, copyProgram;
-  ffglex::GLProgram drawPrograms[kDebrisMaterials];
-  bool drawProgramFailed[kDebrisMaterials] = {};
+  // The draw program with the material as uniforms, built with the others; and per material row a
+  // program with the row as constants (only its shape's code runs, about twice as fast), built in
+  // the driver's background threads where it has them so that no frame waits for it.
+  ffglex::GLProgram generalDrawProgram;
+  ffglex::GLProgram specialisedDraw[kDebrisMaterials];
+  bool pieceBlockBound[kDebrisMaterials] = {};
+
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.
   RenderTarget bins;

@@ -1,7 +1,7 @@
 #version 410 core
-// The debris draw's geometry: one instance per 16 x 16 pixel tile of the output. A tile whose
-// piece mask is empty becomes a degenerate quad that covers nothing, so the draw runs only where
-// some piece can show; the mask goes to the fragment stage as it is.
+// The debris draw's geometry: one quad (six vertices, one draw) per 16 x 16 pixel tile of the
+// output. A tile whose piece mask is empty becomes a degenerate quad that covers nothing, so the
+// draw runs only where some piece can show; the mask goes to the fragment stage as it is.
 uniform usampler2D binTex;  // 96-bit piece mask per tile
 uniform vec2 viewportSize;  // output size in pixels
 flat out uvec4 pieceBits;

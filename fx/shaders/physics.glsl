@@ -8,6 +8,7 @@ uniform sampler2D fieldTex;  // this frame's mask field
 uniform sampler2D physTex;   // previous physics field
 uniform sampler2D physVTex;  // previous spring record
 uniform sampler2D flowTex;   // signal differences per texel (physics_flow_input.glsl)
+uniform sampler2D ringTex;   // r soft mask, gb previous body velocity per texel (the same pass)
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -50,8 +51,9 @@ void main() {
   for (int k = 0; k < 8; ++k) {
     float a = 6.28318530718 * float(k) / 8.0;
     vec2 q = uv + vec2(cos(a), sin(a)) * 2.5 * e;
-    float w = 0.3 + texture(fieldTex, q).g;
-    neighbour += w * texture(physTex, q).rg;
+    vec3 r = texture(ringTex, q).rgb;  // interpolates as the mask and physics fields would
+    float w = 0.3 + r.r;
+    neighbour += w * r.gb;
     weights += w;
   }
   neighbour /= weights;

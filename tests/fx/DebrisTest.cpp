@@ -2,9 +2,11 @@
 // worked out here, the draw pass's depth compositing, and the layer in the running framework.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Debris.h"
@@ -393,21 +395,32 @@ TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
     return out;
   };
+  const GLint viewport[4] = {0, 0, w, h};
   for (int row = 0; row < fx::kDebrisMaterials; ++row) {
-    SCOPED_TRACE("row " + std::to_string(row));
-    const GLint viewport[4] = {0, 0, w, h};
-    const zoltest::HostPicture tiled = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
-    const zoltest::HostPicture want = render([&] { literal.Draw(debris, pieces, row, w, h); });
-    int differ = 0, shown = 0;
-    for (size_t k = 0; k < want.px.size(); ++k) {
-      differ += std::abs(tiled.px[k] - want.px[k]) > 1;
-      shown += std::abs(tiled.px[k] - source.px[k]) > 8;
+    // The first draw of a material uses the general program while the driver builds the one
+    // specialised on it; later draws use that one once it is linked.
+    for (bool specialised : {false, true}) {
+      SCOPED_TRACE("row " + std::to_string(row) + (specialised ? ", specialised program" : ", general program"));
+      for (int wait = 0; specialised && !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+        render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      ASSERT_EQ(debris.SpecialisedDrawReady(row), specialised);
+      const zoltest::HostPicture tiled = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+      const zoltest::HostPicture want = render([&] { literal.Draw(debris, pieces, row, w, h); });
+      int differ = 0, shown = 0;
+      for (size_t k = 0; k < want.px.size(); ++k) {
+        differ += std::abs(tiled.px[k] - want.px[k]) > 1;
+        shown += std::abs(tiled.px[k] - source.px[k]) > 8;
+      }
+      EXPECT_EQ(differ, 0);
+      EXPECT_GT(shown, 2000);  // the pieces are there to compare
+      // The floor shadow below the hovering piece, out of its own reach (not of the big gas
+      // cloud's): 0.5 exp(-12 x 0.165) exp(-(5 x 0.0196)^2 / 0.02) of black.
+      if (row != 5) {
+        EXPECT_NEAR(tiled.Byte(192, 1, 3), 11, 1);
+      }
     }
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(shown, 2000);  // the pieces are there to compare
-    // The floor shadow below the hovering piece, out of its own reach (not of the big gas cloud's):
-    // 0.5 exp(-12 x 0.165) exp(-(5 x 0.0196)^2 / 0.02) of black.
-    if (row != 5) EXPECT_NEAR(tiled.Byte(192, 1, 3), 11, 1);
   }
   target.Release();
 }
