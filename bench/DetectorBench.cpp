@@ -56,7 +56,7 @@ zolfx::Image PortraitFrame(int width, int height) {
   return frame;
 }
 
-// Minor page faults and CPU milliseconds of the whole process (every thread) so far.
+// Minor page faults and CPU milliseconds of the calling thread so far (heap blocks: every thread's).
 struct Usage {
   long minorFaults;
   double cpuMs;
@@ -65,7 +65,7 @@ struct Usage {
 
 Usage ProcessUsage() {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(RUSAGE_THREAD, &u);
   const auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
   return {u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime), mallocCalls.load()};
 }
@@ -183,29 +183,43 @@ BENCHMARK(BM_PhotoAccuracy)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Generated crowds at range(0) x range(1) (face crops of 12 to 48 pixels, rotated, brightened or
 // darkened, half mirrored): recall per face width and false faces, counting what the tracker keeps
-// at its default settings (score 0.45, or 0.3 for faces narrower than 0.04 of the frame).
+// at its default settings (score 0.45, or 0.3 for faces narrower than 0.04 of the frame); CPU time
+// and second looks per crowd frame (a crowd's small faces each cost one).
 void BM_CrowdRecall(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const std::string samples = std::string(ZOL_SOURCE_DIR) + "/samples";
   const std::vector<zoltest::Portrait> portraits = zoltest::CrowdPortraits(samples);
   const zolfx::Image background = zoltest::CrowdBackground(samples, width, height);
+  std::vector<zoltest::CrowdScene> scenes;
+  for (uint32_t seed = 100; seed < 112; ++seed) scenes.push_back(zoltest::MakeCrowd(portraits, background, seed));
   zoltest::CrowdMatch tally;
+  double cpuMs = 0;
+  int looks = 0;
   for (auto _ : state) {
     tally = {};
-    for (uint32_t seed = 100; seed < 112; ++seed) {
-      const zoltest::CrowdScene scene = zoltest::MakeCrowd(portraits, background, seed);
+    cpuMs = 0;
+    looks = 0;
+    for (const zoltest::CrowdScene& scene : scenes) {
+      std::vector<uint8_t> bgr = zoltest::ToBgr(scene.image);
+      const Usage before = ProcessUsage();
+      const std::vector<zoltest::FaceRecord> faces = zoltest::DetectBgr(bgr, width, height);
+      cpuMs += ProcessUsage().cpuMs - before.cpuMs;
+      looks += zol::FaceDetector::ForThisThread().SecondLooks();
       std::vector<zoltest::DetectedBox> boxes;
-      for (const auto& f : zoltest::DetectKept(scene.image))
+      for (const auto& f : zoltest::KeptAtDefaults(faces, width))
         boxes.push_back({f.x + f.w / 2.0f, f.y + f.h / 2.0f, float(f.w), f.score / 100.0f});
       zoltest::MatchCrowd(scene, boxes, tally);
     }
   }
+  state.counters["cpu_ms/frame"] = cpuMs / static_cast<double>(scenes.size());
+  state.counters["looks/frame"] = double(looks) / static_cast<double>(scenes.size());
   for (size_t k = 0; k < tally.found.size(); ++k)
     state.counters["recall_" + std::to_string(zoltest::CrowdSizes()[k]) + "px"] =
         tally.placed[k] ? double(tally.found[k]) / tally.placed[k] : 0.0;
   state.counters["false"] = tally.falseFaces;
 }
 BENCHMARK(BM_CrowdRecall)
+    ->Args({320, 240})
     ->Args({640, 360})
     ->Args({1280, 720})
     ->ArgNames({"w", "h"})

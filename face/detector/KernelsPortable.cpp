@@ -57,8 +57,15 @@ const NetworkKernels* Avx2Kernels() {
   return supported ? &Avx2KernelTable() : nullptr;
 }
 
+const NetworkKernels* Avx512Kernels() {
+  static const bool supported = Avx2Kernels() && __builtin_cpu_supports("avx512f");
+  return supported ? &Avx512KernelTable() : nullptr;
+}
+
 const NetworkKernels& SelectKernels() {
-  static const NetworkKernels& chosen = Avx2Kernels() ? *Avx2Kernels() : PortableKernels();
+  static const NetworkKernels& chosen = Avx512Kernels() ? *Avx512Kernels()
+                                        : Avx2Kernels() ? *Avx2Kernels()
+                                                        : PortableKernels();
   return chosen;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The inner loops of the BlazeFace engine, one image row at a time, on channel-innermost tensors
 // (pixel after pixel, each pixel's channels contiguous; channel counts are multiples of 8).
-// Two implementations: portable C++ and AVX2/FMA; SelectKernels picks the fastest the processor
-// runs.
+// Three implementations: portable C++, AVX2/FMA and AVX-512; SelectKernels picks the fastest the
+// processor runs.
 
 namespace zol {
 
@@ -27,7 +27,11 @@ const NetworkKernels& PortableKernels();
 const NetworkKernels& Avx2KernelTable();
 // Null when the processor or the build has no AVX2 and FMA.
 const NetworkKernels* Avx2Kernels();
-// AVX2/FMA where the processor has it, the portable loops otherwise.
+// The AVX-512 table itself; call only after checking the processor.
+const NetworkKernels& Avx512KernelTable();
+// Null when the processor has no AVX-512 (with AVX2 and FMA beside it).
+const NetworkKernels* Avx512Kernels();
+// AVX-512, else AVX2/FMA where the processor has it, the portable loops otherwise.
 const NetworkKernels& SelectKernels();
 
 }  // namespace zol

@@ -1,5 +1,5 @@
 // Our BlazeFace engine against OpenCV DNN running the original ONNX model: the raw scores and
-// regressors of every anchor agree on a table of inputs, with the AVX2 and the portable kernels.
+// regressors of every anchor agree on a table of inputs, with every kernel set the processor runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +68,7 @@ TEST_P(EngineOracle, RawOutputsMatchOpenCv) {
   oracle.Run(rgb);
   std::vector<const zol::NetworkKernels*> kernels{&zol::PortableKernels()};
   if (zol::Avx2Kernels()) kernels.push_back(zol::Avx2Kernels());
+  if (zol::Avx512Kernels()) kernels.push_back(zol::Avx512Kernels());
   for (const zol::NetworkKernels* k : kernels) {
     BlazeNetwork net(zol::EmbeddedBlazeFace(), *k);
     net.Prepare(kSide, kSide);
