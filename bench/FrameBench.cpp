@@ -378,22 +378,31 @@ void BM_StabPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_StabPasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
-void BM_FaceStyle(benchmark::State& state) {
+// A face instance at 1280 x 720 with `faces` grid detections on the test picture; null, with the
+// benchmark skipped, when it cannot start.
+std::unique_ptr<zolfx::RenderSession> StartFace(benchmark::State& state, int faces) {
   Context();
   ::Face::UseDetector(&GridDetector);
-  g_faces = static_cast<int>(state.range(1));
+  g_faces = faces;
   g_delayMs = 0;
-  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  auto s = std::make_unique<zolfx::RenderSession>(Face(), kWidth, kHeight);
   std::string error;
-  if (!s.Start(error)) {
+  if (!s->Start(error)) {
     state.SkipWithError(error.c_str());
-    return;
+    return nullptr;
   }
-  s.SetParameter("Style", static_cast<float>(state.range(0)), error);
-  s.SetParameter("Detection", 3.0f, error);
-  s.SetParameter("Render_Scale", 1.0f, error);
-  s.SetInput(Picture());
-  RunFrames(state, s, 6);
+  s->SetParameter("Detection", 3.0f, error);
+  s->SetParameter("Render_Scale", 1.0f, error);
+  s->SetInput(Picture());
+  return s;
+}
+
+void BM_FaceStyle(benchmark::State& state) {
+  auto s = StartFace(state, static_cast<int>(state.range(1)));
+  if (!s) return;
+  std::string error;
+  s->SetParameter("Style", static_cast<float>(state.range(0)), error);
+  RunFrames(state, *s, 6);
   state.SetLabel(Face().FindParameter("Style")->options[state.range(0)] + ", " + std::to_string(state.range(1)) +
                  " faces");
 }
@@ -482,19 +491,10 @@ BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond
 // find them in the instance's cache. Counters: the worst switching frame of a round over the
 // median of the frames that follow it in the same style.
 void BM_StyleSwitch(benchmark::State& state) {
-  Context();
-  ::Face::UseDetector(&GridDetector);
-  g_faces = static_cast<int>(state.range(0));
-  g_delayMs = 0;
-  zolfx::RenderSession s(Face(), kWidth, kHeight);
+  auto session = StartFace(state, static_cast<int>(state.range(0)));
+  if (!session) return;
+  zolfx::RenderSession& s = *session;
   std::string error;
-  if (!s.Start(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  s.SetParameter("Detection", 3.0f, error);
-  s.SetParameter("Render_Scale", 1.0f, error);
-  s.SetInput(Picture());
   double t = 0;
   for (int i = 0; i < 6; ++i) s.RenderFrame(t += 1.0 / 60);
   glFinish();

@@ -23,9 +23,7 @@ Face::Face()
       labels([this] { return FollowsHostTime() ? static_cast<double>(time) : FaceLabels::SteadySeconds(); }) {
   addFaceParams();
   addBrandParams("", "", false, 1, 0);
-  // The Eye Clone table: one texel per clone (40 columns) and face (24 rows), then per face one
-  // texel per cell of a 16 x 9 grid over the frame with the clones that can reach the cell.
-  EnablePre(0.5f, 1036800.0, 40 + 16 * 9, 24);
+  EnablePre(0.5f, 1036800.0, kPreWidth, kPreHeight);
   // Style and Labels choose which code a pixel runs.
   specialisedParameters = {"Style", "Labels"};
   AssembleEffectShader(reinterpret_cast<const char*>(zol_glsl_face), true, 4, kFullFrameEffect);

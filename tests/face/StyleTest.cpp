@@ -14,6 +14,7 @@
 
 #include "DetectionCapture.h"
 #include "Embedded.h"
+#include "ExtremeSettings.h"
 #include "Face.h"
 #include "GLTest.h"
 #include "Pixels.h"
@@ -221,18 +222,8 @@ TEST_F(FaceStyleTest, FaceCardBackgroundKeepsTheFrameOutsideCards) {
 // opaque (a NaN would come out as transparent black through the final guard).
 TEST_F(FaceStyleTest, EveryStyleGivesValidPremultipliedOutputAtExtremeSettings) {
   StartWithFace(kRolled);
-  const Settings low = {{"Tint", 0.0f},         {"Face_Pop", 0.0f},   {"Line_Width", 0.5f},  {"Label_Size", 0.5f},
-                        {"Box_Pad", 0.0f},      {"Scan", 0.0f},       {"Scanlines", 0.0f},   {"Grain", 0.0f},
-                        {"Clones", 0.0f},       {"Clone_Rate", 0.0f}, {"Band_Length", 0.0f}, {"Jaw", 0.0f},
-                        {"Zoom", 0.0f},         {"Offset", 0.0f},     {"Slices", 0.0f},      {"Drape_Width", 0.6f},
-                        {"Drape_Height", 0.2f}, {"Bloom_Size", 0.3f}, {"Density", 0.0f},     {"Card_Size", 0.4f},
-                        {"Card_Aspect", 0.4f},  {"Card_Tilt", 0.0f},  {"Card_Zoom", 0.5f},   {"Text_Noise", 0.0f}};
-  const Settings high = {{"Tint", 1.0f},         {"Face_Pop", 1.0f},    {"Line_Width", 8.0f},  {"Label_Size", 3.0f},
-                         {"Box_Pad", 1.0f},      {"Scan", 1.0f},        {"Scanlines", 1.0f},   {"Grain", 1.0f},
-                         {"Clones", 40.0f},      {"Clone_Rate", 10.0f}, {"Band_Length", 1.5f}, {"Jaw", 1.0f},
-                         {"Zoom", 2.0f},         {"Offset", 3.0f},      {"Slices", 1.0f},      {"Drape_Width", 4.5f},
-                         {"Drape_Height", 1.5f}, {"Bloom_Size", 3.0f},  {"Density", 1.0f},     {"Card_Size", 3.0f},
-                         {"Card_Aspect", 1.6f},  {"Card_Tilt", 1.0f},   {"Card_Zoom", 3.0f},   {"Text_Noise", 1.0f}};
+  const Settings& low = facetest::LowExtremes();
+  const Settings& high = facetest::HighExtremes();
   for (const Settings* extreme : {&low, &high}) {
     for (int style = 0; style <= 10; ++style) {
       SCOPED_TRACE(testing::Message() << "style " << style << (extreme == &low ? " low" : " high"));
@@ -479,8 +470,9 @@ TEST_F(FaceShaderProbeTest, UnclaimedStyleValuesTakeTheSurveillancePath) {
 }
 
 // Eye Clone visits only the clones the pre pass sorted into a pixel's grid cell. Three constant
-// faces with 40 large, labelled clones each, drawn once through the grid and once visiting every
-// clone: the pictures are the same, and the clones are there.
+// faces with 40 large, labelled clones each, on the effect's own pre target, drawn once through
+// the grid alone (no fallback to every clone) and once visiting every clone: the pictures are the
+// same, and the clones are there.
 TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone) {
   auto faces = [](bool grid) {
     return [grid](std::string text) {
@@ -511,10 +503,14 @@ TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone)
       const size_t at = text.find(gridTest);
       EXPECT_NE(at, std::string::npos);
       if (!grid && at != std::string::npos) text.replace(at, gridTest.size(), "bool grid = false && texelFetch(");
+      const std::string fallback = ": uvec3((1u << CLONE_BITS) - 1u);";
+      const size_t fallbackAt = text.find(fallback);
+      EXPECT_NE(fallbackAt, std::string::npos);
+      if (grid && fallbackAt != std::string::npos) text.replace(fallbackAt, fallback.size(), ": uvec3(0u);");
       return text;
     };
   };
-  setenv("ZOL_PROBE_PRE", "185x24", 1);
+  setenv("ZOL_PROBE_PRE", (std::to_string(Face::kPreWidth) + "x" + std::to_string(Face::kPreHeight)).c_str(), 1);
   auto render = [&](bool grid) {
     Start("Clones", "Amount * 40.0", faces(grid));
     const zolfx::Image none = Render(0.0f);
