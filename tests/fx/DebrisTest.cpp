@@ -248,10 +248,11 @@ TEST_F(DebrisTest, BirthsOnAFastOutlineRiseAsGasAndFallAsSolids) {
     }
     ASSERT_GT(living, 10);
     meanVy /= living;
-    if (row == 5)
+    if (row == 5) {
       EXPECT_GT(meanVy, 0.05f);  // negative gravity: gas rises
-    else
+    } else {
       EXPECT_LT(meanVy, -0.2f);
+    }
   }
 }
 
@@ -494,10 +495,11 @@ TEST_F(DebrisFrameTest, AMovingKeyedFigureShedsPiecesAndAStillOneNone) {
             const size_t i = (size_t(y) * w + x) * 4;
             for (int k = 0; k < 4; ++k) changed += std::abs(out[frame][i + k] - plain[frame][i + k]) > 2;
           }
-      if (c.sheds)
+      if (c.sheds) {
         EXPECT_GT(changed, 20);
-      else
+      } else {
         EXPECT_EQ(changed, 0);
+      }
     }
   }
 }
