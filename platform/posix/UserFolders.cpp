@@ -26,7 +26,7 @@ std::string HomeFolder() {
 }
 
 std::string ConfigFolder(const std::string& home) {
-  // The base directory specification ignores a relative XDG_CONFIG_HOME.
+  // XDG's base directory rules ignore a relative XDG_CONFIG_HOME.
   if (auto config = GetEnv("XDG_CONFIG_HOME"); config && !config->empty() && config->front() == '/') return *config;
   return home.empty() ? std::string() : home + "/.config";
 }
