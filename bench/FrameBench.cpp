@@ -295,19 +295,34 @@ void TimePasses(benchmark::State& state, BenchPicture& picture, bool moving, Fra
   state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
 }
 
+// The analysis fields at 1280 x 720 with their programs and quad, released when the benchmark ends.
+struct FieldsAlone {
+  fx::AnalysisFields fields;
+  ffglex::FullScreenQuad quad;
+
+  bool Start(benchmark::State& state) {
+    bool fresh = false;
+    if (fields.CompilePrograms(true) && quad.Initialise() && fields.Ensure(kWidth, kHeight, true, fresh)) return true;
+    state.SkipWithError("field targets or programs");
+    return false;
+  }
+  ~FieldsAlone() {
+    fields.FreePrograms();
+    fields.Release();
+    quad.Release();
+  }
+};
+
 // The `fields` group alone at 1280 x 720 (its passes run 480 texels wide): mask field, blurs and
 // smoothing, the motion field (with motion on) and the physics. Arguments: motion off or on,
 // `Scope` "Full Frame" or "Person" (the alpha mask of a keyed figure that moves between frames).
 void BM_FieldPasses(benchmark::State& state) {
   Context();
   const bool motion = state.range(0) != 0, person = state.range(1) != 0;
-  fx::AnalysisFields fields;
-  ffglex::FullScreenQuad quad;
-  bool fresh = false;
-  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
-    state.SkipWithError("field targets or programs");
-    return;
-  }
+  FieldsAlone alone;
+  if (!alone.Start(state)) return;
+  fx::AnalysisFields& fields = alone.fields;
+  ffglex::FullScreenQuad& quad = alone.quad;
   BenchPicture picture;
   fx::MaskSettings mask;
   mask.mode = person ? 0 : 2;
@@ -319,9 +334,6 @@ void BM_FieldPasses(benchmark::State& state) {
     fields.RunPhysics(1.0f / 60.0f, 1.0f, quad);
   });
   state.SetLabel(std::string(motion ? "motion on" : "motion off") + ", " + (person ? "Person" : "Full Frame"));
-  fields.FreePrograms();
-  fields.Release();
-  quad.Release();
 }
 BENCHMARK(BM_FieldPasses)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
@@ -329,13 +341,10 @@ BENCHMARK(BM_FieldPasses)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMilli
 // smoothing, 1 motion field, 2 physics.
 void BM_FieldStep(benchmark::State& state) {
   Context();
-  fx::AnalysisFields fields;
-  ffglex::FullScreenQuad quad;
-  bool fresh = false;
-  if (!fields.CompilePrograms(true) || !quad.Initialise() || !fields.Ensure(kWidth, kHeight, true, fresh)) {
-    state.SkipWithError("field targets or programs");
-    return;
-  }
+  FieldsAlone alone;
+  if (!alone.Start(state)) return;
+  fx::AnalysisFields& fields = alone.fields;
+  ffglex::FullScreenQuad& quad = alone.quad;
   BenchPicture picture;
   const fx::TextureView input{picture.texture, 1.0f, 1.0f};
   const int step = static_cast<int>(state.range(0));
@@ -346,9 +355,6 @@ void BM_FieldStep(benchmark::State& state) {
   });
   const char* const names[3] = {"mask, blurs, smoothing", "motion", "physics"};
   state.SetLabel(names[step]);
-  fields.FreePrograms();
-  fields.Release();
-  quad.Release();
 }
 BENCHMARK(BM_FieldStep)->DenseRange(0, 2, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.5);
 
