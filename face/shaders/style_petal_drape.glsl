@@ -68,12 +68,14 @@ bool drapeBand(int i, vec2 P, out DrapeBand b) {
   return !(b.fa < 0.05) && !drapeBeyondReach(b.lp, b.hw, b.hh, b.cs, b.ed);
 }
 
-// Cell size, pixel position and cell of layer n's cell k (of the 3 x 3 around the pixel).
-void drapeCell(DrapeBand b, int n, int k, out float sc, out vec2 q, out vec2 cid) {
+// Layer n's cell size and the pixel's position in it (the layer sways a little).
+void drapeLayer(DrapeBand b, int n, out float sc, out vec2 q) {
   sc = b.cs * (n == 0 ? 1.3 : (n == 1 ? 1.0 : 0.7));
   q = b.lp + vec2(sin(0.8 * time + float(n)) * 0.01 * b.ed, 0.0);
-  cid = floor(q / sc) + vec2(float(k % 3 - 1), float(k / 3 - 1));
 }
+
+// Cell k of the 3 x 3 cells around q.
+vec2 drapeCellAround(vec2 q, float sc, int k) { return floor(q / sc) + vec2(float(k % 3 - 1), float(k / 3 - 1)); }
 
 // Whether the blossom of a cell can cover q. A blossom's radius is at most 1.25 (0.4 + 0.4 h.x) sc
 // and its petals stay within it (edgeR <= 1); one percent more absorbs rounding, and a cell whose
@@ -99,16 +101,17 @@ vec4 stylePetalDrape(FacePixel f) {
     // Three layers of 3 x 3 cells, bit 9 n + k; only the blossoms that can cover the pixel are shaded.
     uint cells = 0u;
     float sc;
-    vec2 q, cid;
-    for (int bit = 0; bit < 27; ++bit) {
-      drapeCell(b, bit / 9, bit % 9, sc, q, cid);
-      cells = withBit(cells, bit, drapeBlossomReaches(q, cid, bit / 9, sc, b.fid));
+    vec2 q;
+    for (int n = 0; n < 3; ++n) {
+      drapeLayer(b, n, sc, q);
+      for (int k = 0; k < 9; ++k)
+        cells = withBit(cells, 9 * n + k, drapeBlossomReaches(q, drapeCellAround(q, sc, k), n, sc, b.fid));
     }
     vec4 acc = vec4(0.0);
     while (cells != 0u) {
       int bit = takeBit(cells);
-      drapeCell(b, bit / 9, bit % 9, sc, q, cid);
-      acc = drapeBlossom(acc, q, cid, bit / 9, sc, b.cs, b.hw, b.hh, b.fid);
+      drapeLayer(b, bit / 9, sc, q);
+      acc = drapeBlossom(acc, q, drapeCellAround(q, sc, bit % 9), bit / 9, sc, b.cs, b.hw, b.hh, b.fid);
     }
     res = over(acc * b.fa, res);
   }

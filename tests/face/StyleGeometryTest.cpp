@@ -98,7 +98,7 @@ TEST_F(StyleGeometryTest, PetalDrapeLooksTheSameWithAndWithoutItsEarlyOut) {
   const std::string style = ReadSource("face/shaders/style_petal_drape.glsl");
   // The reference visits every face and every blossom cell.
   const std::string unbounded = Replaced(Replaced(style, "&& !drapeBeyondReach(b.lp, b.hw, b.hh, b.cs, b.ed)", ""),
-                                         "drapeBlossomReaches(q, cid, bit / 9, sc, b.fid)", "true");
+                                         "drapeBlossomReaches(q, drapeCellAround(q, sc, k), n, sc, b.fid)", "true");
   // Wide, tall, dense and large blossoms, so that they reach as far as they can.
   const std::string parameters =
       "const float Density = 1.0;\nconst float Bloom_Size = 3.0;\n"
