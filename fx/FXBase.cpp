@@ -20,7 +20,8 @@ constexpr double kAutoScalePixels = 8294400.0;  // 3840 x 2160
 
 // Texture units of the common library's samplers, the same in the pre, state and main passes.
 constexpr int kInputUnit = 0, kMaskFieldUnit = 1, kMotionFieldUnit = 3, kPreUnit = 4, kPhysFieldUnit = 5,
-              kRevealUnit = 6, kStateUnit = 8, kEchoUnit = 9, kBrandTextUnit = 13, kBrandLogoUnit = 14;
+              kRevealUnit = 6, kStateUnit = 8, kEchoUnit = 9, kInertiaTilesUnit = 10, kBrandTextUnit = 13,
+              kBrandLogoUnit = 14;
 const char* const kEchoSamplers[fx::EchoFrames::kMaxFrames] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 
 void SetViewport(const GLint v[4]) {
@@ -159,6 +160,7 @@ FFUInt32 FXBase::OnGLReady() {
       (!stateEnabled || stateProgram.Compile(VertexSource(), BuildFragmentSource(stateSource), "state program")) &&
       (!preEnabled || preProgram.Compile(VertexSource(), BuildFragmentSource(preSource), "pre program")) &&
       (echoCount == 0 || echo.CompileProgram()) && debris.CompilePrograms() && stab.CompilePrograms() &&
+      (!generalSwitches.genericInertia || inertiaTiles.CompilePrograms()) &&
       fx::CompileInternal(blitProgram, ZOL_TEXT(zol_glsl_blit), "blit program");
   return ok ? FF_SUCCESS : FF_FAIL;
 }
@@ -167,6 +169,7 @@ void FXBase::OnGLRelease() {
   specialised.Release();
   mainPass = &mainProgram;
   fields.FreePrograms();
+  inertiaTiles.FreePrograms();
   stab.FreePrograms();
   echo.FreeProgram();
   debris.FreePrograms();
@@ -174,6 +177,7 @@ void FXBase::OnGLRelease() {
   stateProgram.Free();
   blitProgram.Free();
   fields.Release();
+  inertiaTiles.Release();
   stab.Release();
   echo.Release();
   state.Release();
@@ -276,8 +280,15 @@ void FXBase::RunFieldsGroup(const FrameSetup& f) {
   // The reveal, motion and smoothing above used the previous frame's interval; physics uses this one.
   UpdateFrameInterval();
   fields.RunPhysics(frameDt, host::ReadFloat(*this, "Inertia", 1.0f), quad);
+  if (generalSwitches.genericInertia)
+    inertiaTiles.Update(fields.PhysField(), fx::AnalysisFields::kWidth, FieldHeight(), f.renderWidth, f.renderHeight,
+                        quad);
   SetViewport(f.hostViewport);
   OnFieldsReady();
+}
+
+int FXBase::FieldHeight() const {
+  return static_cast<int>(std::lround(1.0 / fields.TexelY()));
 }
 
 void FXBase::RunHistGroup(const FrameSetup& f) {
@@ -296,6 +307,10 @@ void FXBase::BindCommonTextures(ffglex::GLProgram& p, fx::TextureUnits& units, c
   p.SetVec2("fieldTexel", fields.TexelX(), fields.TexelY());
   units.Bind(p, "motionField", kMotionFieldUnit, frameworkMotion ? fields.MotionField() : none);
   units.Bind(p, "physField", kPhysFieldUnit, fields.PhysField());
+  const GLuint tiles = inertiaTiles.Texture();
+  units.Bind(p, "inertiaTiles", kInertiaTilesUnit, tiles ? tiles : none);
+  p.SetVec2("inertiaTileScale", float(fx::AnalysisFields::kWidth) / fx::InertiaTiles::kTile,
+            float(FieldHeight()) / fx::InertiaTiles::kTile);
 
   const bool pre = kind != PassKind::Pre && preEnabled && preWidth > 0;
   units.Bind(p, "preTex", kPreUnit, pre ? preTarget.texture : none);

@@ -10,6 +10,7 @@
 #include "Debris.h"
 #include "EchoFrames.h"
 #include "Effect.h"
+#include "InertiaTiles.h"
 #include "InternalPass.h"
 #include "PerfLog.h"
 #include "RenderTarget.h"
@@ -95,6 +96,7 @@ class FXBase : public ffglqs::Effect {
   std::string preSource, stateSource;
 
   fx::AnalysisFields fields;
+  fx::InertiaTiles inertiaTiles;  // where the generic inertia's taps can be skipped
   fx::Stabiliser stab;
   fx::EchoFrames echo;
   fx::StateMemory state;
@@ -141,6 +143,7 @@ class FXBase : public ffglqs::Effect {
   void RunFieldsGroup(const FrameSetup& f);
   void RunHistGroup(const FrameSetup& f);
   void RunPreGroup(const FrameSetup& f);
+  int FieldHeight() const;  // texels down the analysis fields
   void RunStateGroup(const FrameSetup& f);
   MainTarget RunMainGroup(const FrameSetup& f);
   void RunBlitGroup(const FrameSetup& f);

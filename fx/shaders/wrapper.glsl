@@ -1,4 +1,17 @@
 
+#if FX_GENERIC_INERTIA
+uniform sampler2D inertiaTiles;  // per tile: r the largest displacement the taps can read, a 1 once made
+uniform vec2 inertiaTileScale;   // tiles per unit of frame coordinate
+
+// True where every tap reads a displacement under the rest threshold below, so the low-pass gives
+// zero. Rounding in the filtering cannot lift a length by one percent.
+bool inertiaAtRest(vec2 uv0) {
+  ivec2 last = textureSize(inertiaTiles, 0) - 1;
+  vec4 tile = texelFetch(inertiaTiles, clamp(ivec2(floor(uv0 * inertiaTileScale)), ivec2(0), last), 0);
+  return tile.a == 1.0 && tile.r < 0.99 * 0.0015;
+}
+#endif
+
 // The real entry of the main pass: places the effect's coordinate, runs the effect, then applies
 // the framework's finishing steps the assembly switched on.
 void main() {
@@ -8,9 +21,12 @@ void main() {
 
 #if FX_GENERIC_INERTIA
   // Low-pass the spring displacement over a small golden-angle disc so the body moves as one piece.
+  // The disc's radius is InertiaTiles::kTapRadius. Tiles at rest skip the taps: they would give zero.
+  int taps = inertiaAtRest(uv0) ? 0 : 9;
   vec2 sum = vec2(0.0);
   float total = 0.0;
   for (int k = 0; k < 9; ++k) {
+    if (k >= taps) break;
     float angle = 2.39996 * float(k);
     float radius = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
     vec2 offset = vec2(cos(angle) * radius * resolution.y / resolution.x, sin(angle) * radius);
@@ -18,7 +34,7 @@ void main() {
     sum += weight * inertiaD(uv0 + offset);
     total += weight;
   }
-  vec2 Dm = sum / total;
+  vec2 Dm = taps == 0 ? vec2(0.0) : sum / total;
   float lengthBefore = length(Dm);
   if (lengthBefore > 0.02) Dm *= 0.02 / lengthBefore;
   Dm *= smoothstep(0.0015, 0.005, lengthBefore);  // no micro-jitter at rest
