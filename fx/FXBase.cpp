@@ -19,8 +19,9 @@ namespace {
 constexpr double kAutoScalePixels = 8294400.0;  // 3840 x 2160
 
 // Texture units of the common library's samplers, the same in the pre, state and main passes.
-constexpr int kInputUnit = 0, kMaskFieldUnit = 1, kMotionFieldUnit = 3, kPreUnit = 4, kPhysFieldUnit = 5,
-              kRevealUnit = 6, kStateUnit = 8, kEchoUnit = 9, kInertiaTilesUnit = 10, kBrandTextUnit = 13,
+// The echo frames take four units from kEchoUnit on.
+constexpr int kInputUnit = 0, kMaskFieldUnit = 1, kInertiaTilesUnit = 2, kMotionFieldUnit = 3, kPreUnit = 4,
+              kPhysFieldUnit = 5, kRevealUnit = 6, kStateUnit = 8, kEchoUnit = 9, kBrandTextUnit = 13,
               kBrandLogoUnit = 14;
 const char* const kEchoSamplers[fx::EchoFrames::kMaxFrames] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 
