@@ -1,9 +1,9 @@
 #version 410 core
 // What the optical flow needs of each field texel: the central differences of the signal (the soft
 // mask with a little luma) along x and y, and its change since the previous frame. The physics
-// pass interpolates these at its window's points, which equals differencing interpolated signals
-// there (interpolation is linear and the differences step whole texels), and reads one texel per
-// texel its window covers instead of six. A second output gathers what the neighbour ring of the physics pass
+// pass reads these interpolated at its window's points, which equals differencing interpolated
+// signals there (interpolation is linear and the differences step whole texels), at one look-up
+// per point instead of six. A second output gathers what the neighbour ring of the physics pass
 // reads at each of its points (the soft mask and the previous body velocity), one look-up there
 // instead of two.
 uniform sampler2D fieldTex;  // this frame's mask field

@@ -117,6 +117,25 @@ PhysicsResult PhysicsAt(int x, int y, const Field& mask, const Field& phys, cons
   return r;
 }
 
+// The mask field's two blurs along one axis at texel (x, y): small (sigma 2 texels) and large (15
+// taps 3 texels apart) of channel `small` and `large` of `f`.
+void Blur(const Field& f, int x, int y, int dx, int dy, int smallChannel, int largeChannel, double& small,
+          double& large) {
+  double s = 0, sw = 0, l = 0, lw = 0;
+  for (int i = -4; i <= 4; ++i) {
+    const double w = std::exp(-i * i / 8.0);
+    s += w * f.At(x + dx * i, y + dy * i)[smallChannel];
+    sw += w;
+  }
+  for (int i = -7; i <= 7; ++i) {
+    const double w = std::exp(-i * i / 32.0);
+    l += w * f.At(x + 3 * dx * i, y + 3 * dy * i)[largeChannel];
+    lw += w;
+  }
+  small = s / sw;
+  large = l / lw;
+}
+
 class FieldPassesTest : public zoltest::GLTest {
  protected:
   void SetUp() override {
@@ -196,6 +215,48 @@ TEST_F(FieldPassesTest, PhysicsOfAMovingFigureFollowsItsFormulas) {
     // The figure moves 7 / 960 of the picture in 1/60 s (0.44 uv per second) and drags the spring.
     EXPECT_GT(fastest, 0.2);
     EXPECT_GT(farthest, 1e-3);
+  }
+}
+
+TEST_F(FieldPassesTest, MaskBlursAndSmoothingFollowTheirFormulas) {
+  const fx::TextureView view{input, 1.0f, 1.0f};
+  fx::MaskSettings mask;
+  mask.amin = 0.3f;  // edge smoothing on
+  for (int frame = 0; frame < 5; ++frame) {
+    ShowDisc(300.0f + (frame < 4 ? 7.0f * frame : 60.0f));  // small steps, then a jump
+    const Field before = Read(fields.MaskField());
+    fields.RunMask(view, mask, quad);
+    if (frame < 2) continue;  // the history's warm-up
+    // The horizontal pass keeps the mask (r) and holds its blurs in g and b: checked here, then the
+    // vertical pass and the smoothing are worked out from what it stored.
+    const Field horizontal = Read(fields.maskFieldB.texture), out = Read(fields.MaskField());
+    double worstHorizontal = 0;
+    for (int y = 0; y < horizontal.height; ++y)
+      for (int x = 0; x < horizontal.width; ++x) {
+        double small, large;
+        Blur(horizontal, x, y, 1, 0, 0, 0, small, large);
+        worstHorizontal = std::max(
+            {worstHorizontal, std::fabs(horizontal.At(x, y)[1] - small), std::fabs(horizontal.At(x, y)[2] - large)});
+      }
+    EXPECT_LT(worstHorizontal, 1e-3) << "frame " << frame;
+    double worst = 0;
+    int heldBack = 0;  // texels that changed and kept some of their past
+    for (int y = 0; y < horizontal.height; ++y)
+      for (int x = 0; x < horizontal.width; ++x) {
+        double small, large;
+        Blur(horizontal, x, y, 0, 1, 1, 2, small, large);
+        const double cur[4] = {horizontal.At(x, y)[0], small, large, horizontal.At(x, y)[3]};
+        for (int c = 0; c < 4; ++c) {
+          const double prev = before.At(x, y)[c];
+          const double a = std::clamp(mask.amin + Smoothstep(0.06, 0.35, std::fabs(cur[c] - prev)), 0.0, 1.0);
+          worst = std::max(worst, std::fabs(out.At(x, y)[c] - (prev + (cur[c] - prev) * a)));
+          heldBack += a < 0.9 && std::fabs(cur[c] - prev) > 0.02;
+        }
+      }
+    // Half floats keep 11 significant bits, and this driver may round down: up to 2^-11 per store,
+    // twice, plus the smoothing's slope.
+    EXPECT_LT(worst, 2e-3) << "frame " << frame;
+    EXPECT_GT(heldBack, 100) << "frame " << frame;
   }
 }
 
