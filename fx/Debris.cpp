@@ -17,6 +17,11 @@ ZOL_EMBEDDED(zol_glsl_debris_bins);
 ZOL_EMBEDDED(zol_glsl_debris_bins_fragment);
 ZOL_EMBEDDED(zol_glsl_debris_draw);
 ZOL_EMBEDDED(zol_glsl_debris_tiles);
+ZOL_EMBEDDED(zol_glsl_debris_quads);
+ZOL_EMBEDDED(zol_glsl_debris_layers);
+ZOL_EMBEDDED(zol_glsl_debris_shadow);
+ZOL_EMBEDDED(zol_glsl_debris_layers_clear);
+ZOL_EMBEDDED(zol_glsl_debris_resolve);
 ZOL_EMBEDDED(zol_glsl_blit);
 
 namespace fx {
@@ -98,6 +103,62 @@ class ScopedUniformBlock {
   GLint64 start = 0, size = 0;
 };
 
+// Keeps the blend state of the first `kCount` draw buffers and disables blending on them; the
+// state comes back at scope end.
+class ScopedBlendState {
+ public:
+  static constexpr GLuint kCount = DebrisLayers::kCount;
+  ScopedBlendState() {
+    for (GLuint k = 0; k < kCount; ++k) {
+      State& s = saved[k];
+      s.enabled = glIsEnabledi(GL_BLEND, k);
+      glGetIntegeri_v(GL_BLEND_SRC_RGB, k, &s.srcRgb);
+      glGetIntegeri_v(GL_BLEND_DST_RGB, k, &s.dstRgb);
+      glGetIntegeri_v(GL_BLEND_SRC_ALPHA, k, &s.srcAlpha);
+      glGetIntegeri_v(GL_BLEND_DST_ALPHA, k, &s.dstAlpha);
+      glGetIntegeri_v(GL_BLEND_EQUATION_RGB, k, &s.equationRgb);
+      glGetIntegeri_v(GL_BLEND_EQUATION_ALPHA, k, &s.equationAlpha);
+      glDisablei(GL_BLEND, k);
+    }
+  }
+  ~ScopedBlendState() {
+    for (GLuint k = 0; k < kCount; ++k) {
+      const State& s = saved[k];
+      glBlendFuncSeparatei(k, GLenum(s.srcRgb), GLenum(s.dstRgb), GLenum(s.srcAlpha), GLenum(s.dstAlpha));
+      glBlendEquationSeparatei(k, GLenum(s.equationRgb), GLenum(s.equationAlpha));
+      if (s.enabled)
+        glEnablei(GL_BLEND, k);
+      else
+        glDisablei(GL_BLEND, k);
+    }
+  }
+  ScopedBlendState(const ScopedBlendState&) = delete;
+  ScopedBlendState& operator=(const ScopedBlendState&) = delete;
+
+ private:
+  struct State {
+    GLboolean enabled = GL_FALSE;
+    GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
+    GLint equationRgb = GL_FUNC_ADD, equationAlpha = GL_FUNC_ADD;
+  };
+  State saved[kCount];
+};
+
+// The layers' blending: colours laid over in draw order, glows added, the shadow's darkest kept.
+void BlendLayers() {
+  for (GLuint k = 0; k < ScopedBlendState::kCount; ++k) glEnablei(GL_BLEND, k);
+  for (GLuint k : {0u, 1u}) {
+    glBlendEquationi(k, GL_FUNC_ADD);
+    glBlendFunci(k, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glBlendEquationSeparatei(2, GL_FUNC_ADD, GL_MAX);
+  glBlendFunci(2, GL_ONE, GL_ONE);
+  glBlendEquationi(3, GL_FUNC_ADD);
+  glBlendFunci(3, GL_ONE, GL_ONE);
+}
+
+constexpr int kBoxInstances = 2 * Debris::kPieces;  // the pieces, then their floor shadows
+
 }  // namespace
 
 bool Debris::CompilePrograms() {
@@ -109,7 +170,14 @@ bool Debris::CompilePrograms() {
          CompileInternal(copyProgram, ZOL_TEXT(zol_glsl_blit), "debris copy program") &&
          generalDrawProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)),
                                     std::string(ZOL_TEXT(zol_glsl_debris_draw)), "debris draw program") &&
-         BindPieceBlock(generalDrawProgram.Name());
+         BindPieceBlock(generalDrawProgram.Name()) &&
+         layersClearProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)),
+                                    std::string(ZOL_TEXT(zol_glsl_debris_layers_clear)),
+                                    "debris layers clear program") &&
+         shadowProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)),
+                               std::string(ZOL_TEXT(zol_glsl_debris_shadow)), "debris shadow program") &&
+         resolveProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)),
+                                std::string(ZOL_TEXT(zol_glsl_debris_resolve)), "debris resolve program");
 }
 
 void Debris::FreePrograms() {
@@ -119,25 +187,23 @@ void Debris::FreePrograms() {
   copyProgram.Free();
   generalDrawProgram.Free();
   for (ffglex::GLProgram& program : specialisedDraw) program.Free();
-  std::fill(std::begin(pieceBlockBound), std::end(pieceBlockBound), false);
+  layersClearProgram.Free();
+  shadowProgram.Free();
+  resolveProgram.Free();
 }
 
-GLuint Debris::DrawProgram(int row) {
+GLuint Debris::LayeredProgram(int row) {
   row = std::clamp(row, 0, kDebrisMaterials - 1);
   ffglex::GLProgram& program = specialisedDraw[row];
-  ffglex::GLProgram::Status status = program.Poll();
-  if (status == ffglex::GLProgram::Status::Empty) {
+  if (program.Poll() == ffglex::GLProgram::Status::Empty) {
     // The row's values become constants right after the version line, so the compiler drops the
     // other shapes' code and folds what the row switches off.
-    std::string fragment(ZOL_TEXT(zol_glsl_debris_draw));
+    std::string fragment(ZOL_TEXT(zol_glsl_debris_layers));
     fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
-    const std::string label = "debris draw program, material " + std::to_string(row);
-    program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_tiles)), fragment, label.c_str());
-    status = program.Poll();
+    const std::string label = "debris layers program, material " + std::to_string(row);
+    program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str());
   }
-  if (status != ffglex::GLProgram::Status::Ready) return generalDrawProgram.Name();
-  if (!pieceBlockBound[row]) pieceBlockBound[row] = BindPieceBlock(program.Name());
-  return pieceBlockBound[row] ? program.Name() : generalDrawProgram.Name();
+  return program.Poll() == ffglex::GLProgram::Status::Ready ? program.Name() : 0;
 }
 
 bool Debris::Ensure(int w, int h, int outputWidth, int outputHeight) {
@@ -173,6 +239,7 @@ void Debris::Release() {
   debrisAtlas.Release();
   bins.Release();
   binColumns = binRows = 0;
+  layers.Release();
   if (emptyVertexArray) glDeleteVertexArrays(1, &emptyVertexArray);
   emptyVertexArray = 0;
   if (pieceBuffer) glDeleteBuffers(1, &pieceBuffer);
@@ -318,8 +385,10 @@ void Debris::SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, 
   glUniform1i(at("fxTex"), 0);
   glUniform1i(at("atlasTex"), 1);
   glUniform1i(at("binTex"), 2);
-  glUniform4f(at("viewportRect"), float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
-  glUniform2f(at("viewportSize"), float(viewport[2]), float(viewport[3]));
+  if (viewport) {
+    glUniform4f(at("viewportRect"), float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+    glUniform2f(at("viewportSize"), float(viewport[2]), float(viewport[3]));
+  }
   glUniform1f(at("lastDt"), dt);
   glUniform1f(at("aspect"), Aspect());
   glUniform1f(at("ptime"), debrisTime);
@@ -352,12 +421,19 @@ void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& q
 
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
-  Bin(viewport, dt, m);
+  const GLuint program = LayeredProgram(row);
+  if (program && layers.Ensure(viewport[2], viewport[3]))
+    DrawLayered(program, viewport, dt, m, quad);
+  else
+    DrawTiled(viewport, dt, m, quad);
+}
 
+void Debris::DrawTiled(const GLint viewport[4], float dt, const DebrisMaterial& m, const ffglex::FullScreenQuad& quad) {
+  Bin(viewport, dt, m);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);
   CopyStatesToBuffer();
-  const GLuint program = DrawProgram(row);
+  const GLuint program = generalDrawProgram.Name();
   glUseProgram(program);
   ScopedUniformBlock pieces(kPieceBlockBinding, pieceBuffer);
   TextureUnits units;
@@ -367,6 +443,63 @@ void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::Full
   SetDrawUniforms(program, viewport, dt, m);
   ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
   glDrawArrays(GL_TRIANGLES, 0, 6 * binColumns * binRows);
+}
+
+void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt, const DebrisMaterial& m) {
+  SetDrawUniforms(program, nullptr, dt, m);
+  auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glUniform1i(at("s0Tex"), 2);
+  glUniform1i(at("s1Tex"), 3);
+  glUniform1i(at("s2Tex"), 4);
+  glUniform1i(at("s3Tex"), 5);
+  glUniform2f(at("viewportSize"), width, height);
+}
+
+void Debris::DrawBoxes(GLuint program, int first, int count) {
+  glUniform1i(glGetUniformLocation(program, "firstInstance"), first);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+}
+
+void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,
+                         const ffglex::FullScreenQuad& quad) {
+  const float width = float(viewport[2]), height = float(viewport[3]);
+  ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
+  ScopedBlendState blend;
+  {
+    TextureUnits units;
+    units.Bind(0, debrisSource.texture);
+    units.Bind(1, debrisAtlas.texture);
+    const RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
+    for (int k = 0; k < 4; ++k) units.Bind(2 + k, states[k]->member[states[k]->index].texture);
+    ffglex::ScopedFBOBinding target(layers.framebuffer);
+    glViewport(0, 0, viewport[2], viewport[3]);
+    // Only the pixels of this frame's boxes are cleared, drawn into and composited.
+    glUseProgram(layersClearProgram.Name());
+    SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
+    DrawBoxes(layersClearProgram.Name(), 0, kBoxInstances);
+    BlendLayers();
+    glUseProgram(program);
+    SetBoxUniforms(program, width, height, dt, m);
+    DrawBoxes(program, 0, kPieces);
+    glUseProgram(shadowProgram.Name());
+    SetBoxUniforms(shadowProgram.Name(), width, height, dt, m);
+    DrawBoxes(shadowProgram.Name(), kPieces, kPieces);
+    for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
+  }
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  CopySource(viewport, quad);
+  glUseProgram(resolveProgram.Name());
+  TextureUnits units;
+  units.Bind(0, debrisSource.texture);
+  const RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
+  for (int k = 0; k < 4; ++k) units.Bind(2 + k, states[k]->member[states[k]->index].texture);
+  for (int k = 0; k < DebrisLayers::kCount; ++k) units.Bind(6 + k, layers.textures[k]);
+  const GLuint resolve = resolveProgram.Name();
+  SetBoxUniforms(resolve, width, height, dt, m);
+  const char* names[DebrisLayers::kCount] = {"frontTex", "backTex", "glowFrontTex", "glowBackTex"};
+  for (int k = 0; k < DebrisLayers::kCount; ++k) glUniform1i(glGetUniformLocation(resolve, names[k]), 6 + k);
+  glUniform4f(glGetUniformLocation(resolve, "viewportRect"), float(viewport[0]), float(viewport[1]), width, height);
+  DrawBoxes(resolve, 0, kBoxInstances);
 }
 
 }  // namespace fx

@@ -4,6 +4,7 @@
 // the effect's picture.
 #include <algorithm>
 
+#include "DebrisLayers.h"
 #include "DebrisMaterial.h"
 #include "FullScreenQuad.h"
 #include "GLProgram.h"
@@ -42,9 +43,10 @@ class Debris {
   // Advances the clock and every piece by `dt`, then takes the pictures of newborn pieces.
   void Step(const StepInputs& in, const ffglex::FullScreenQuad& quad);
   // Draws the final picture into the bound framebuffer with `viewport` (x, y, width, height), the
-  // output size Ensure was given: the effect's picture, and over it the tiles some piece can reach,
-  // composited with the pieces. The program specialised on a material is started at its first
-  // draw; the general one draws until the driver has linked it.
+  // output size Ensure was given: the effect's picture, composited with the pieces where they can
+  // show. The material's own program is started at its first draw: it draws each piece over its
+  // own box into layers that are then composited. Until the driver has linked it (or when the
+  // layers cannot be made) the general program draws, tile by tile.
   void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
 
   // True once the program specialised on material `row` draws its frames.
@@ -72,21 +74,32 @@ class Debris {
   void DrawAtlas(float aspect);
   // Copies the effect's picture into the bound framebuffer's `viewport`.
   void CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad);
-  // The program that draws `row` this frame: the one specialised on the row once the driver has
-  // linked it (it is started here on first need), the general one until then or when it fails.
-  GLuint DrawProgram(int row);
+  // The layered draw's piece program for `row` once the driver has linked it (it is started here on
+  // first need); 0 until then or when it fails.
+  GLuint LayeredProgram(int row);
   void SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m);
+  void DrawTiled(const GLint viewport[4], float dt, const DebrisMaterial& m, const ffglex::FullScreenQuad& quad);
+  // The layered draw: pieces and floor shadows into `layers` over their boxes, then the effect's
+  // picture copied and composited with them over the same boxes.
+  void DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,
+                   const ffglex::FullScreenQuad& quad);
+  // What the boxes' vertex stage reads, for the bound `program`.
+  void SetBoxUniforms(GLuint program, float width, float height, float dt, const DebrisMaterial& m);
+  // Draws the boxes of instances [first, first + count) with the bound program.
+  void DrawBoxes(GLuint program, int first, int count);
   GLuint EmptyVertexArray();
   // Copies the current piece states into `pieceBuffer`, the draw program's uniform block.
   void CopyStatesToBuffer();
 
   ffglex::GLProgram debrisUpdateProgram, debrisAtlasProgram, binProgram, copyProgram;
-  // The draw program with the material as uniforms, built with the others; and per material row a
-  // program with the row as constants (only its shape's code runs, about twice as fast), built in
-  // the driver's background threads where it has them so that no frame waits for it.
+  // The tiled draw program with the material as uniforms, built with the others; and per material
+  // row the layered draw's piece program with the row as constants (only its shape's code runs),
+  // built in the driver's background threads where it has them so that no frame waits for it.
   ffglex::GLProgram generalDrawProgram;
   ffglex::GLProgram specialisedDraw[kDebrisMaterials];
-  bool pieceBlockBound[kDebrisMaterials] = {};
+  // The layered draw's other passes, the same for every material.
+  ffglex::GLProgram layersClearProgram, shadowProgram, resolveProgram;
+  DebrisLayers layers;
 
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.

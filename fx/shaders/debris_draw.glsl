@@ -1,12 +1,9 @@
-// The final picture of a frame with debris: the 96 pieces as small lit objects in a shallow room,
-// composited with the effect's picture. Pieces flying at the camera (z < -0.05) pass in front of
-// the body, the others behind it; each pixel visits only the pieces its tile's mask names, in
-// piece order, so later pieces cover earlier ones. Drawn over the tiles that some piece can reach
-// (debris_tiles.glsl), which hands over the tile's mask; every other pixel keeps the effect's
-// picture. Built once per material with DEBRIS_MATERIAL defined and the row's values as constants,
-// so only that material's code runs.
-uniform sampler2D fxTex;
-uniform sampler2D atlasTex;
+// The final picture of a frame with debris, drawn tile by tile: the 96 pieces composited with the
+// effect's picture. Pieces flying at the camera (z < -0.05) pass in front of the body, the others
+// behind it; each pixel visits only the pieces its tile's mask names, in piece order, so later
+// pieces cover earlier ones. Drawn over the tiles that some piece can reach (debris_tiles.glsl),
+// which hands over the tile's mask; every other pixel keeps the effect's picture. This is the
+// reference the layered draw (debris_layers.glsl) is held to, and draws while that one is built.
 // The piece states, copied from their textures for this pass: a uniform block is far cheaper to
 // index per pixel than four texture fetches.
 layout(std140) uniform DebrisPieces {
@@ -16,33 +13,8 @@ layout(std140) uniform DebrisPieces {
   vec4 pieceS3[96];
 };
 uniform vec4 viewportRect;  // x, y, width, height of the output in the framebuffer
-uniform float lastDt;
-uniform float aspect;
-uniform float ptime;
-#ifndef DEBRIS_MATERIAL  // else the material's row is given as constants
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
-uniform int mShape;
-#endif
-flat in uvec4 pieceBits;  // 96-bit piece mask of this pixel's tile
+flat in uvec4 pieceBits;    // 96-bit piece mask of this pixel's tile
 out vec4 fragColor;
-
-vec2 uv;  // 0..1 over the output
-
-const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // the key light of the 3D presentation
-
-vec3 unpm(vec4 c, vec3 fallback) { return c.a > 0.001 ? c.rgb / c.a : fallback; }
-float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
-
-vec4 atlasAt(int i, vec2 tuv) {
-  vec2 tile = vec2(float(i % 12), float(i / 12));
-  return texture(atlasTex, (tile + tuv) / vec2(12.0, 8.0));
-}
-
-// What the lighting reads of the effect's picture around this pixel, the same for every piece.
-struct Surroundings {
-  vec3 env;          // environment light
-  vec3 floorColour;  // the picture at the floor below this pixel
-};
 
 struct Layers {
   vec4 front, back;
@@ -55,161 +27,12 @@ void addPiece(int i, vec2 P, Surroundings room, inout Layers L) {
   vec4 S1 = pieceS1[i];
   vec4 S2 = pieceS2[i];
   vec4 S3 = pieceS3[i];
-  float life = S1.x;
-  float z = S3.x;
-
-  // Perspective: nearer is bigger.
-  vec2 mid = vec2(aspect / 2.0, 0.5);
-  float persp = 2.0 / max(2.0 + z, 0.35);
-  vec2 cp = mid + (vec2(S0.x * aspect, S0.y) - mid) * persp;
-  vec2 vP = vec2(S0.z * aspect, S0.w) * persp;
-  float speed = length(vP);
-  float sz0 = S2.x * persp;
-  float ext = sz0 * (1.0 + mStretch * speed * 8.0) * (1.0 + mExpand) * 1.7 + 0.2 * mFlutA + speed * lastDt * 1.5;
-  vec2 d0 = P - cp;
-
-  float h = S0.y - 0.03;
-  if (h < 0.2 && uv.y < 0.08) {
-    vec2 s = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-    L.floorShadow = max(L.floorShadow, exp(-dot(s, s) / max(2.0 * sz0 * sz0, 1e-6)) * exp(-12.0 * max(h, 0.0)) *
-                                           (life >= 0.001 ? 1.0 : 0.0) * 0.5);
-  }
-  if (length(d0) > ext || life <= 0.0) return;
-
-  float age = (1.0 - life) * mLife;
-  float ph = S2.y;
-  float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last half of life melts into a blur
-  float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
-  vec2 d = d0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
-
-  // One frame of shutter squeezes the piece along its travel.
-  float blurLen = speed * lastDt * 0.5 / max(sz, 1e-4);
-  if (mShape != 3 && mShape != 6 && speed > 1e-4) {
-    vec2 e = vP / speed;
-    d -= e * dot(d, e) * (1.0 - 1.0 / (1.0 + blurLen));
-  }
-  if (mQuant > 0.5) {
-    float q = max(sz, 0.004);
-    d = P - (floor(cp / q) + 0.5) * q;
-  }
-
-  float angle = S1.z + (mFlutW > 0.0 ? 0.7 * sin(mFlutW * age + 1.3 * ph) : 0.0);
-  float tilt = S3.z + (mFlutW > 0.0 ? 0.9 * sin(0.7 * mFlutW * age + ph) : 0.0);
-  float ct = cos(tilt);
-  float fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);  // edge-on pieces are foreshortened
-  float ca = cos(angle), sa = sin(angle);
-  vec2 l = vec2(ca * d.x + sa * d.y, -sa * d.x + ca * d.y) / sz;
-  vec2 lf = vec2(l.x / fore, l.y);
-
-  vec3 n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
-  float dif = abs(dot(n, Lk));
-  float backside = ct < 0.0 ? 0.62 : 1.0;
-  vec3 env = room.env;
-
-  vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-  float m = 0.0, thickness = 0.0, emissive = 0.0;
+  L.floorShadow = max(L.floorShadow, floorShadowAt(S0, S1, S3, S2.x, P));
   vec4 c;
-  float r = length(lf);
-  if (mShape == 0) {
-    float theta = satan(lf.y, lf.x);
-    float rho = 0.72 + 0.14 * sin(3.0 * theta + ph) + 0.08 * sin(5.0 * theta + 1.7 * ph);
-    m = 1.0 - smoothstep(rho - 0.06, rho, r);
-    thickness = smoothstep(rho - 0.12 - 0.25 * (1.0 - fore), rho - 0.04, r) * 0.35;
-    c = atlasAt(i, tuv);
-  } else if (mShape == 1) {
-    float sides = 3.0 + floor(fract(0.37 * ph) * 3.0);
-    float theta = satan(lf.y, lf.x) + ph;
-    float wedge = 6.28318 / sides;
-    float rho = cos(3.14159 / sides) / cos(theta - wedge * floor(theta / wedge) - 3.14159 / sides);
-    m = 1.0 - smoothstep(0.82 * rho - 0.03, 0.82 * rho, r);
-    thickness = smoothstep(0.82 * rho - 0.1 - 0.35 * (1.0 - fore), 0.82 * rho - 0.02, r);
-    c = atlasAt(i, tuv);
-    c.rgb += 0.3 * thickness * c.a;  // the cut edge catches light
-  } else if (mShape == 2) {
-    float w = 0.42 * pow(max(1.0 - lf.y * lf.y, 0.0), 0.7);
-    m = (1.0 - smoothstep(w - 0.05, w, abs(lf.x))) * (abs(lf.y) <= 1.0 ? 1.0 : 0.0);
-    thickness = smoothstep(w - 0.1, w - 0.02, abs(lf.x)) * 0.25;
-    c = atlasAt(i, tuv);
-    c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
-    c.rgb += vec3(0.12, 0.14, 0.05) * exp(-90.0 * lf.x * lf.x) * c.a;  // midrib
-  } else if (mShape == 3) {
-    // A clear little sphere reflecting the room, stretched along its motion.
-    vec2 e = speed > 1e-4 ? vP / speed : vec2(0.0, -1.0);
-    vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-    q.x /= 1.0 + mStretch * speed * 8.0 + blurLen;
-    m = 1.0 - smoothstep(0.85, 1.0, length(q));
-    vec3 body = unpm(atlasAt(i, vec2(0.5)), vec3(0.6));
-    vec3 sphere = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
-    float fr = pow(1.0 - sphere.z, 3.0);
-    vec3 colour = mix(1.05 * body + 0.08, env + 0.6 * body + 0.25, fr) +
-                  vec3(1.6) * pow(max(dot(reflect(-Lk, sphere), vec3(0.0, 0.0, 1.0)), 0.0), 50.0);
-    c = vec4(colour, 0.85 + 0.15 * fr);
-    n = sphere;
-    dif = 1.0;
-    backside = 1.0;
-  } else if (mShape == 4) {
-    // A small cloud of three soft lobes rolling round each other.
-    float roll = age * (0.6 + 0.4 * fract(ph));
-    vec2 o1 = 0.45 * vec2(cos(ph + roll), sin(ph + roll));
-    vec2 o2 = 0.4 * vec2(cos(1.7 * ph - roll), sin(1.7 * ph - roll));
-    m = 0.32 * (exp(-2.2 * dot(l, l)) + 0.7 * exp(-3.0 * dot(l - o1, l - o1)) + 0.6 * exp(-3.5 * dot(l - o2, l - o2)));
-    c = vec4(unpm(atlasAt(i, clamp(0.15 * l + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
-    emissive = mAdditive;
-  } else if (mShape == 5) {
-    float tw = 0.55 + 0.45 * sin(ptime * (14.0 + 10.0 * fract(ph)) + 5.0 * ph);
-    m = (exp(-14.0 * dot(l, l)) +
-         0.5 * (exp(-22.0 * abs(l.x)) * exp(-1.5 * l.y * l.y) + exp(-22.0 * abs(l.y)) * exp(-1.5 * l.x * l.x))) *
-        mix(1.0, tw, mTwinkle);
-    c = vec4(mix(unpm(atlasAt(i, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-    emissive = 1.0;
-  } else if (mShape == 6) {
-    // White, then orange, then red as it cools.
-    vec2 e = speed > 1e-4 ? vP / speed : vec2(0.0, 1.0);
-    vec2 q = vec2(dot(d, e), e.x * d.y - e.y * d.x) / sz;
-    float lambda = 1.0 + mStretch * speed * 14.0 + blurLen;
-    float along = clamp(q.x / lambda, -1.0, 0.3);
-    m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / lambda)) *
-        mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * ph), mTwinkle);
-    float kappa = smoothstep(0.0, 1.0, age / max(mLife, 0.001));
-    vec3 hot = 1.8 * mix(unpm(atlasAt(i, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4);
-    c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * kappa), 1.0);
-    emissive = 1.0;
-  } else if (mShape == 7) {
-    m = 1.0 - smoothstep(0.7, 1.0, length(l));
-    c = vec4(unpm(atlasAt(i, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(i), 3.0))), 1.0);
-  } else {
-    if (h21(vec2(float(i), floor(15.0 * ptime))) < 0.18) return;  // flicker
-    vec2 lq = d / sz;
-    float box = max(abs(lq.x), abs(lq.y));
-    m = box <= 0.7 ? 1.0 : 0.0;
-    thickness = box >= 0.55 ? 0.4 : 0.0;
-    c = atlasAt(i, clamp(0.5 * lq + 0.5, 0.02, 0.98));
-  }
+  float m, emissive;
+  if (!pieceAt(i, S0, S1, S2, S3, P, room, c, m, emissive)) return;
 
-  if (emissive < 0.5 && mShape != 3) {
-    vec3 albedo = unpm(c, vec3(0.5));
-    float nearFloor = exp(-10.0 * max(S0.y - 0.03, 0.0));
-    vec3 bounce = room.floorColour * 0.25 * nearFloor;
-    vec3 colour = albedo * (0.34 + 0.8 * dif) * backside + env * albedo * 0.45 + bounce * albedo;
-    colour = mix(colour, 0.55 * colour, thickness);  // the side is in shade
-    if (mShape == 1 || mShape == 3 || mShape == 8)
-      colour += vec3(0.8) * pow(max(dot(reflect(-Lk, n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0);
-    c = vec4(min(colour, vec3(1.0)) * c.a, c.a);
-  }
-  c.rgb *= 0.72 + 0.56 * fract(3.17 * ph);  // variety
-
-  if (mShape == 4) m /= pow(1.0 + mExpand * (1.0 - life), 2.0);  // gas keeps its mass over a growing area
-  if (mShape == 5) m += 0.18 / (1.0 + 10.0 * dot(l, l));         // an inverse-square halo
-  float b = 0.85 * exp(-1.6 * dot(lf, lf));
-  m = mix(m, min(m, b) + 0.35 * b, endB) * (1.0 - 0.85 * endB);
-
-  float dof = clamp(0.35 * abs(z), 0.0, 0.6);
-  m *= 1.0 - 0.35 * dof;
-  if (z > 0.0) c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);  // far pieces are dimmer
-  m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * blurLen);
-  if (m <= 0.001) return;
-
-  bool inFront = z < -0.05;
+  bool inFront = S3.x < -0.05;
   if (emissive > 0.0) {
     if (inFront)
       L.glowFront += c.rgb * m * emissive;
@@ -222,15 +45,6 @@ void addPiece(int i, vec2 P, Surroundings room, inout Layers L) {
     L.front = c + L.front * (1.0 - c.a);
   else
     L.back = c + L.back * (1.0 - c.a);
-}
-
-vec4 glowLayer(vec3 glow) { return vec4(glow, clamp(max(glow.r, max(glow.g, glow.b)), 0.0, 1.0)); }
-
-Surroundings Around() {
-  vec4 around = 0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                        texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
-  vec3 env = unpm(around, vec3(0.0)) * min(around.a + 0.15, 1.0);
-  return Surroundings(env, unpm(texture(fxTex, vec2(uv.x, 0.04)), env));
 }
 
 void main() {
@@ -247,11 +61,5 @@ void main() {
       addPiece(32 * word + bit, P, room, L);
     }
   }
-  vec4 behind = L.back + glowLayer(L.glowBack) * (1.0 - L.back.a);
-  behind += vec4(0.0, 0.0, 0.0, L.floorShadow) * (1.0 - behind.a);
-  vec4 res = f + behind * (1.0 - f.a);
-  vec4 infront = L.front + glowLayer(L.glowFront) * (1.0 - L.front.a);
-  vec4 outColour = infront + res * (1.0 - infront.a);
-  float a = clamp(outColour.a, 0.0, 1.0);
-  fragColor = vec4(clamp(outColour.rgb, vec3(0.0), vec3(a)), a);
+  fragColor = composite(f, L.front, L.back, L.glowFront, L.glowBack, L.floorShadow);
 }

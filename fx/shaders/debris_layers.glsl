@@ -1,0 +1,31 @@
+// One piece of the layered debris draw, at the pixels of its box: its colour goes over the front or
+// the back layer (blended in piece order, so later pieces cover earlier ones, as in the tiled
+// draw), its glow adds up in the front or back glow layer. The layers are composited with the
+// effect's picture by debris_resolve.glsl. Built once per material with DEBRIS_MATERIAL defined
+// and the row's values as constants.
+uniform vec2 viewportSize;  // the layers' size
+flat in int piece;
+flat in vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+layout(location = 0) out vec4 front;
+layout(location = 1) out vec4 back;
+layout(location = 2) out vec4 glowFrontAndShadow;  // alpha: the floor shadow, blended by maximum
+layout(location = 3) out vec4 glowBack;
+
+void main() {
+  uv = gl_FragCoord.xy / viewportSize;
+  vec2 P = vec2(uv.x * aspect, uv.y);
+  vec4 c;
+  float m, emissive;
+  if (!pieceAt(piece, pieceS0, pieceS1, pieceS2, pieceS3, P, Around(), c, m, emissive)) discard;
+  bool inFront = pieceS3.x < -0.05;
+  vec3 glow = vec3(0.0);
+  if (emissive > 0.0) {
+    glow = c.rgb * m * emissive;
+    c *= 1.0 - emissive;
+  }
+  c *= m;
+  front = inFront ? c : vec4(0.0);
+  back = inFront ? vec4(0.0) : c;
+  glowFrontAndShadow = vec4(inFront ? glow : vec3(0.0), 0.0);
+  glowBack = vec4(inFront ? vec3(0.0) : glow, 0.0);
+}

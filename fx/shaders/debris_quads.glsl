@@ -1,0 +1,115 @@
+#version 410 core
+// The layered debris draw's geometry: one box per instance round the part of the output where it
+// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows; `firstInstance` picks
+// where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
+// its current size, squeeze and stretch (beyond it the shape's coverage stays below the 0.001 at
+// which the draw skips a piece), widened by two pixels; a shadow's box is its band on the floor.
+// Dead pieces and pieces away from the floor get an empty box that covers nothing. Every pass of
+// the layered draw uses these boxes, so each covers the same pixels.
+uniform sampler2D s0Tex;
+uniform sampler2D s1Tex;
+uniform sampler2D s2Tex;
+uniform sampler2D s3Tex;
+uniform float aspect;
+uniform float lastDt;
+uniform vec2 viewportSize;  // output size in pixels
+uniform int firstInstance;
+uniform float mLife, mStretch, mExpand, mQuant, mFlutA, mFlutW;  // the material's row
+uniform int mShape;
+flat out int piece;
+flat out vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+
+// Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
+// own glow), in units of its size, as a rectangle along `e`: from -along.x to along.y on it and
+// `across` on either side. The shape's outline, or the distance at which its soft falloff drops
+// below that; at least the end blur's reach (a radius of 2) while it melts.
+struct Extent {
+  vec2 along;
+  float across;
+};
+
+Extent shapeExtent(float speed, float blurLen, float endB) {
+  float blur = endB > 0.0 ? 2.0 : 0.0;
+  if (mShape == 3) {
+    float r = max(1.0 + mStretch * speed * 8.0 + blurLen, blur);
+    return Extent(vec2(r), max(1.0, blur));
+  }
+  if (mShape == 6) {
+    float lambda = 1.0 + mStretch * speed * 14.0 + blurLen;
+    return Extent(vec2(max(lambda, blur), max(0.3 * lambda, blur)), max(1.13, blur));
+  }
+  float r = max(1.0, blur);
+  if (mShape == 0) r = max(0.94, blur);
+  if (mShape == 1) r = max(0.83, blur);
+  if (mShape == 2) r = max(1.09, blur);
+  if (mShape == 4) r = 2.1;
+  if (mShape == 5) r = 6.5;
+  return Extent(vec2(r), r);
+}
+
+void main() {
+  int instance = gl_InstanceID + firstInstance;
+  piece = instance % 96;
+  ivec2 texel = ivec2(piece, 0);
+  pieceS0 = texelFetch(s0Tex, texel, 0);
+  pieceS1 = texelFetch(s1Tex, texel, 0);
+  pieceS2 = texelFetch(s2Tex, texel, 0);
+  pieceS3 = texelFetch(s3Tex, texel, 0);
+  float life = pieceS1.x;
+  vec2 mid = vec2(aspect / 2.0, 0.5);
+  float persp = 2.0 / max(2.0 + pieceS3.x, 0.35);
+  vec2 cp = mid + (vec2(pieceS0.x * aspect, pieceS0.y) - mid) * persp;
+  vec2 vP = vec2(pieceS0.z * aspect, pieceS0.w) * persp;
+  float speed = length(vP);
+  float sz0 = pieceS2.x * persp;
+
+  // A box in aspect space: centre, unit axis, half-lengths from the centre back and forth along
+  // the axis, and half its width across it; empty unless set below.
+  vec2 centre = vec2(0.0), e = vec2(1.0, 0.0), along = vec2(-1.0);
+  float across = -1.0;
+  if (instance >= 96) {
+    // The shadow's Gaussian is below 4e-6 beyond 3.6 widths.
+    if (life >= 0.001 && pieceS0.y - 0.03 < 0.2) {
+      float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
+      float bottom = 0.03 - r / 5.0, top = min(0.03 + r / 5.0, 0.08);
+      centre = vec2(cp.x, 0.5 * (bottom + top));
+      along = vec2(r);
+      across = 0.5 * (top - bottom);
+    }
+  } else if (life > 0.0) {
+    float ext = sz0 * (1.0 + mStretch * speed * 8.0) * (1.0 + mExpand) * 1.7 + 0.2 * mFlutA + speed * lastDt * 1.5;
+    float age = (1.0 - life) * mLife;
+    float endB = 1.0 - smoothstep(0.0, 0.5, life);
+    float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+    float blurLen = speed * lastDt * 0.5 / max(sz, 1e-4);
+    Extent shape = shapeExtent(speed, blurLen, endB);
+    centre = cp + vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + pieceS2.y), 0.0) * persp;
+    along = shape.along * sz;
+    across = shape.across * sz;
+    if (mShape == 3 || mShape == 6) {
+      e = speed > 1e-4 ? vP / speed : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
+    } else if (speed > 1e-4 && mQuant <= 0.5) {
+      // The motion blur squeezes the shape's coordinates along its travel: it reaches that much
+      // further that way.
+      e = vP / speed;
+      along *= 1.0 + blurLen;
+    }
+    if (mQuant > 0.5) {  // pixel snap: the shape sits at the snapped centre, unsqueezed
+      float q = max(sz, 0.004);
+      centre = (floor(cp / q) + 0.5) * q;
+    }
+    // The reach, when that is the smaller box.
+    if (ext * ext < (along.x + along.y) * across * 0.5) {
+      centre = cp;
+      e = vec2(1.0, 0.0);
+      along = vec2(ext);
+      across = ext;
+    }
+  }
+  int corner = gl_VertexID % 6;
+  vec2 t = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : 0.0, corner == 2 || corner == 4 || corner == 5 ? 1.0 : 0.0);
+  float margin = 2.0 / viewportSize.y;
+  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, t.x) + vec2(-e.y, e.x) * mix(-across - margin, across + margin, t.y);
+  bool empty = across < 0.0;
+  gl_Position = empty ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(vec2(p.x / aspect, p.y) * 2.0 - 1.0, 0.0, 1.0);
+}

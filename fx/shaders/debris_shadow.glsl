@@ -1,0 +1,16 @@
+// A piece's floor contact shadow in the layered debris draw: the darkest shadow at a pixel wins
+// (blended by maximum into the alpha of the third layer); the other layers are left as they are.
+uniform vec2 viewportSize;  // the layers' size
+flat in int piece;
+flat in vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+layout(location = 0) out vec4 front;
+layout(location = 1) out vec4 back;
+layout(location = 2) out vec4 glowFrontAndShadow;
+layout(location = 3) out vec4 glowBack;
+
+void main() {
+  uv = gl_FragCoord.xy / viewportSize;
+  vec2 P = vec2(uv.x * aspect, uv.y);
+  front = back = glowBack = vec4(0.0);
+  glowFrontAndShadow = vec4(0.0, 0.0, 0.0, floorShadowAt(pieceS0, pieceS1, pieceS3, pieceS2.x, P));
+}
