@@ -67,6 +67,7 @@ class Debris {
 
  private:
   bool EnsureStates();
+  bool CompileResolvePrograms();
   bool EnsureBins(int outputWidth, int outputHeight);
   void Flip();
   void SetMaterial(ffglex::GLProgram& program, const DebrisMaterial& m);
@@ -98,7 +99,9 @@ class Debris {
   ffglex::GLProgram generalDrawProgram;
   ffglex::GLProgram specialisedDraw[kDebrisMaterials];
   // The layered draw's other passes, the same for every material.
-  ffglex::GLProgram layersClearProgram, shadowProgram, resolveProgram;
+  // The compositing programs read only the layers a material draws into: 1 the colours, 2 the
+  // glows, 3 both (index set - 1).
+  ffglex::GLProgram layersClearProgram, shadowProgram, resolvePrograms[3];
   DebrisLayers layers;
 
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the

@@ -1,6 +1,7 @@
 // The layered debris draw's geometry: one box per instance round the part of the output where it
-// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows; `firstInstance` picks
-// where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
+// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows, and 192 the box round
+// all the shadows (cleared and composited once, where the shadows' own boxes overlap a lot);
+// `firstInstance` picks where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
 // its current size, squeeze and stretch (beyond it the shape's coverage stays below the 0.001 at
 // which the draw skips a piece), widened by half a pixel; a shadow's box is its band on the floor.
 // Dead pieces and pieces away from the floor get an empty box that covers nothing. Every pass of
@@ -43,6 +44,18 @@ Extent shapeExtent(float speed, float blurLen, float endB) {
   return Extent(vec2(r), r);
 }
 
+// Widens lo..hi (aspect space) by the box of the floor shadow of a piece with records S0..S3 (its
+// Gaussian is below 4e-6 beyond 3.6 widths); nothing for a piece without one.
+void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
+  if (S1.x < 0.001 || S0.y - 0.03 >= 0.2) return;
+  float persp = 2.0 / max(2.0 + S3.x, 0.35);
+  float cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
+  float sz0 = S2.x * persp;
+  float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
+  lo = min(lo, vec2(cpx - r, 0.03 - r / 5.0));
+  hi = max(hi, vec2(cpx + r, min(0.03 + r / 5.0, 0.08)));
+}
+
 void main() {
   int instance = gl_InstanceID + firstInstance;
   int piece = instance % 96;
@@ -59,14 +72,20 @@ void main() {
   vec2 centre = vec2(0.0), e = vec2(1.0, 0.0), along = vec2(-1.0);
   float across = -1.0;
   if (instance >= 96) {
-    // The shadow's Gaussian is below 4e-6 beyond 3.6 widths.
-    float sz0 = pieceS2.x * 2.0 / max(2.0 + v.z, 0.35);
-    if (v.life >= 0.001 && pieceS0.y - 0.03 < 0.2) {
-      float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
-      float bottom = 0.03 - r / 5.0, top = min(0.03 + r / 5.0, 0.08);
-      centre = vec2(v.cp.x, 0.5 * (bottom + top));
-      along = vec2(r);
-      across = 0.5 * (top - bottom);
+    vec2 lo = vec2(1e9), hi = vec2(-1e9);
+    if (instance < 192) {
+      addShadowBox(pieceS0, pieceS1, pieceS2, pieceS3, lo, hi);
+    } else {
+      for (int i = 0; i < 96; ++i) {
+        ivec2 t = ivec2(i, 0);
+        addShadowBox(texelFetch(s0Tex, t, 0), texelFetch(s1Tex, t, 0), texelFetch(s2Tex, t, 0), texelFetch(s3Tex, t, 0),
+                     lo, hi);
+      }
+    }
+    if (hi.x >= lo.x) {
+      centre = 0.5 * (lo + hi);
+      along = vec2(0.5 * (hi.x - lo.x));
+      across = 0.5 * (hi.y - lo.y);
     }
   } else if (v.life > 0.0) {
     Extent shape = shapeExtent(v.speed, v.blurLen, v.endB);

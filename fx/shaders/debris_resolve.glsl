@@ -1,6 +1,7 @@
 // The layered debris draw's last pass, over the boxes only (the effect's picture has been copied
 // to the output first): the effect's picture composited with the layers the pieces were drawn
-// into. A pixel in two boxes is written twice with the same colour.
+// into. A pixel in two boxes is written twice with the same colour. DEBRIS_LAYERS says which
+// layers a material draws into (1 colours, 2 glows, 3 both); the others are not read.
 uniform sampler2D fxTex;
 uniform sampler2D frontTex;
 uniform sampler2D backTex;
@@ -12,8 +13,17 @@ out vec4 fragColor;
 void main() {
   vec2 pixel = gl_FragCoord.xy - viewportRect.xy;
   ivec2 texel = ivec2(pixel);
-  vec4 glowFront = texelFetch(glowFrontTex, texel, 0);
-  fragColor = composite(texture(fxTex, pixel / viewportRect.zw), texelFetch(frontTex, texel, 0),
-                        texelFetch(backTex, texel, 0), glowFront.rgb, texelFetch(glowBackTex, texel, 0).rgb,
-                        glowFront.a);
+  vec4 glowFront = texelFetch(glowFrontTex, texel, 0);  // alpha: the floor shadow, drawn by every material
+#if (DEBRIS_LAYERS & 1) != 0
+  vec4 front = texelFetch(frontTex, texel, 0), back = texelFetch(backTex, texel, 0);
+#else
+  vec4 front = vec4(0.0), back = vec4(0.0);
+#endif
+#if (DEBRIS_LAYERS & 2) != 0
+  vec3 glowBack = texelFetch(glowBackTex, texel, 0).rgb;
+#else
+  vec3 glowBack = vec3(0.0);
+  glowFront.rgb = vec3(0.0);
+#endif
+  fragColor = composite(texture(fxTex, pixel / viewportRect.zw), front, back, glowFront.rgb, glowBack, glowFront.a);
 }
