@@ -200,11 +200,14 @@ bool Debris::CompilePrograms() {
 }
 
 bool Debris::CompileResolvePrograms() {
-  for (int set = 1; set <= 3; ++set) {
+  for (int k = 0; k < 6; ++k) {
+    const int set = k % 3 + 1;
+    const bool sameSize = k >= 3;
     std::string fragment(ZOL_TEXT(zol_glsl_debris_resolve));
-    fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_LAYERS " + std::to_string(set) + "\n");
-    const std::string label = "debris resolve program " + std::to_string(set);
-    if (!resolvePrograms[set - 1].Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str()))
+    fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_LAYERS " + std::to_string(set) + "\n" +
+                                                 (sameSize ? "#define DEBRIS_SAME_SIZE\n" : ""));
+    const std::string label = "debris resolve program " + std::to_string(k);
+    if (!resolvePrograms[k].Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str()))
       return false;
   }
   return true;
@@ -260,12 +263,35 @@ bool Debris::EnsureStates() {
   }
   for (RenderTargetPair* pair : pairs) pair->Clear();
   debrisAtlas.Clear();
-  return true;
+  return MakeStateFramebuffers();
+}
+
+// Per pair member, one framebuffer with that member of all four state textures.
+bool Debris::MakeStateFramebuffers() {
+  ffglex::ScopedFBOBinding binding(0);
+  glGenFramebuffers(2, stateFramebuffers);
+  bool complete = true;
+  for (int member = 0; member < 2; ++member) {
+    glBindFramebuffer(GL_FRAMEBUFFER, stateFramebuffers[member]);
+    const RenderTargetPair* pairs[4] = {&s0, &s1, &s2, &s3};
+    GLenum attachments[4];
+    for (int k = 0; k < 4; ++k) {
+      attachments[k] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[k], GL_TEXTURE_2D, pairs[k]->member[member].texture, 0);
+    }
+    glDrawBuffers(4, attachments);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (complete) return true;
+  Release();
+  return false;
 }
 
 void Debris::Release() {
   debrisSource.Release();
   for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3}) pair->Release();
+  if (stateFramebuffers[0]) glDeleteFramebuffers(2, stateFramebuffers);
+  stateFramebuffers[0] = stateFramebuffers[1] = 0;
   debrisAtlas.Release();
   bins.Release();
   binColumns = binRows = 0;
@@ -330,10 +356,12 @@ void Debris::Step(const StepInputs& in, const ffglex::FullScreenQuad& quad) {
   SetMaterial(u, m);
   u.SetFloat("mCollide", in.collide * m.mCollide);
   u.SetFloat("mFloor", in.ground);
-  RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
-  for (int stage = 0; stage < 4; ++stage) {
-    u.SetInt("stage", stage);
-    DrawQuadInto(states[stage]->Other(), quad);
+  {
+    // One pass draws all four state textures (the pairs flip together).
+    ffglex::ScopedFBOBinding target(stateFramebuffers[s0.index ^ 1]);
+    ScopedLayerState layerState;
+    glViewport(0, 0, kPieces, 1);
+    quad.Draw();
   }
 
   DrawAtlas(aspect);
@@ -487,7 +515,7 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
   glUniform1i(glGetUniformLocation(program, "firstInstance"), first);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 18, count);
 }
 
 void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,
@@ -507,6 +535,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     // Only the pixels of this frame's boxes are cleared, drawn into and composited, and only the
     // layers the material draws into.
     MaskLayers(set, true);
+    glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a partial mask would read every texel first
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
     DrawBoxes(layersClearProgram.Name(), 0, kPieces);
@@ -527,7 +556,8 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);
-  const GLuint resolve = resolvePrograms[set - 1].Name();
+  const bool sameSize = viewport[2] == debrisWidth && viewport[3] == debrisHeight;
+  const GLuint resolve = resolvePrograms[(sameSize ? 3 : 0) + set - 1].Name();
   glUseProgram(resolve);
   TextureUnits units;
   units.Bind(0, debrisSource.texture);

@@ -71,6 +71,7 @@ void main() {
   // the axis, and half its width across it; empty unless set below.
   vec2 centre = vec2(0.0), e = vec2(1.0, 0.0), along = vec2(-1.0);
   float across = -1.0;
+  bool oval = false;  // the shape lies in the ellipse inside the box
   if (instance >= 96) {
     vec2 lo = vec2(1e9), hi = vec2(-1e9);
     if (instance < 192) {
@@ -89,6 +90,7 @@ void main() {
     }
   } else if (v.life > 0.0) {
     Extent shape = shapeExtent(v.speed, v.blurLen, v.endB);
+    oval = mShape != 6;
     centre = v.cp + v.flutter;
     along = shape.along * v.sz;
     across = shape.across * v.sz;
@@ -110,12 +112,18 @@ void main() {
       e = vec2(1.0, 0.0);
       along = vec2(v.ext);
       across = v.ext;
+      oval = true;
     }
   }
-  int corner = gl_VertexID % 6;
-  vec2 t = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : 0.0, corner == 2 || corner == 4 || corner == 5 ? 1.0 : 0.0);
+  // Eighteen vertices: a fan of six triangles round the eight corners of an octagon that holds the
+  // ellipse inside the box (a seventh less than the box), or, for boxes that are not oval (sparks'
+  // streaks and shadows), the box itself with corners repeated.
+  int index = gl_VertexID % 18, corner = index % 3 == 0 ? 0 : index / 3 + index % 3;
+  float angle = (float(corner) + 0.5) * 0.785398;
+  vec2 u = vec2(cos(angle), sin(angle)) / 0.92388;
+  if (!oval) u = sign(u);
   float margin = 0.5 / viewportSize.y;
-  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, t.x) + vec2(-e.y, e.x) * mix(-across - margin, across + margin, t.y);
+  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, 0.5 * u.x + 0.5) + vec2(-e.y, e.x) * (across + margin) * u.y;
   bool empty = across < 0.0;
   gl_Position = empty ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(vec2(p.x / aspect, p.y) * 2.0 - 1.0, 0.0, 1.0);
 }

@@ -2,6 +2,7 @@
 // to the output first): the effect's picture composited with the layers the pieces were drawn
 // into. A pixel in two boxes is written twice with the same colour. DEBRIS_LAYERS says which
 // layers a material draws into (1 colours, 2 glows, 3 both); the others are not read.
+// DEBRIS_SAME_SIZE: the effect's picture has the output's size, so its texels are read as they are.
 uniform sampler2D fxTex;
 uniform sampler2D frontTex;
 uniform sampler2D backTex;
@@ -25,5 +26,10 @@ void main() {
   vec3 glowBack = vec3(0.0);
   glowFront.rgb = vec3(0.0);
 #endif
-  fragColor = composite(texture(fxTex, pixel / viewportRect.zw), front, back, glowFront.rgb, glowBack, glowFront.a);
+#ifdef DEBRIS_SAME_SIZE
+  vec4 f = texelFetch(fxTex, texel, 0);
+#else
+  vec4 f = texture(fxTex, pixel / viewportRect.zw);
+#endif
+  fragColor = composite(f, front, back, glowFront.rgb, glowBack, glowFront.a);
 }
