@@ -121,4 +121,28 @@ float labelInk(vec4 luv, vec2 tt) {
 
 bool oddRow() { return fract(gl_FragCoord.y * 0.5) >= 0.5; }
 
+// Whether the logo that brandLogoBeside puts before text at textOrg (height h) can cover P, give
+// or take slack; one percent of its height more absorbs rounding.
+bool brandLogoBesideReaches(vec2 P, vec2 textOrg, float h, vec2 slack) {
+  if (!brandWithText()) return false;
+  float lh = h * 1.25 * brandLogoPos.z;
+  vec2 org = vec2(textOrg.x - brandLogoGap(h), textOrg.y + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
+  vec2 size = vec2(lh * brandLogoAsp(), lh);
+  vec2 d = abs(P - (org + 0.5 * size)) - 0.5 * abs(size) - slack;
+  return max(d.x, d.y) < 0.01 * abs(lh);
+}
+
+// Sets of faces (or of a face's parts) as bit masks. The renderer runs both sides of a branch for
+// a block of pixels, so skipping a face with `continue` saves nothing; a loop over the set bits
+// runs only as often as the busiest pixel of the block needs. `withBit` is where every such set is
+// filled, so a caller that visits everything differs from the culled picture in one place only.
+uint withBit(uint set, int bit, bool reaches) { return reaches ? set | (1u << uint(bit)) : set; }
+
+// Takes the lowest bit off the set and returns its index.
+int takeBit(inout uint set) {
+  int bit = findLSB(set);
+  set &= set - 1u;
+  return bit;
+}
+
 #endif

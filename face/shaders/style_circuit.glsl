@@ -2,13 +2,27 @@
 // Circuit (style 3): a mirrored neon tape circuit inside an oval over each face, with
 // the eyes and the mouth left free. The pattern is the same for every face.
 
+// Whether face i can draw at P: not faint, and P inside the oval the circuit fills.
+bool circuitReaches(int i, vec2 P) {
+  vec2 lo = faceLo(i);
+  vec2 hi = faceHi(i);
+  vec2 c = vec2((faceEye1(i).x + faceEye2(i).x) * 0.5, (lo.y + hi.y) * 0.5);
+  vec2 fp = (P - c) / ((hi - lo) * 0.5);
+  return !(faceAlpha(i) < 0.05) && !(length(fp * vec2(1.05, 0.85)) > 1.0);
+}
+
 vec4 styleCircuit(FacePixel f) {
   vec2 P = f.P;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
   const vec3 nc = vec3(0.55, 1.0, 0.15);
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
+    faces = withBit(faces, i, circuitReaches(i, P));
+  }
+  while (faces != 0u) {
+    int i = takeBit(faces);
     float fa = faceAlpha(i);
     if (fa < 0.05) continue;
     vec2 lo = faceLo(i);

@@ -111,31 +111,29 @@ vec4 styleEyeClone(FacePixel f) {
     res = over(layerPM(gc, boxLine(P, e2, ch, lw) * fa), res);
 
     uvec3 bits = grid ? uvec3(texelFetch(preTex, ivec2(cellColumn, i), 0).xyz) : uvec3((1u << CLONE_BITS) - 1u);
-    for (int w = 0; w < 3; ++w) {
-      uint m = bits[w];
-      while (m != 0u) {
-        int k = w * CLONE_BITS + findLSB(m);
-        m &= m - 1u;
-        if (k >= last) break;
-        vec4 t = texelFetch(preTex, ivec2(k, i), 0);
-        vec2 bc = t.xy;
-        float sc = max(t.z, 1e-3);
-        vec2 bh = ch * sc;
-        vec2 lp = P - bc;
-        vec2 ext = max(bh + lw, tagInset);
-        if (abs(lp.x) >= ext.x || abs(lp.y) >= ext.y) continue;
-        if (abs(lp.x) < bh.x && abs(lp.y) < bh.y) {
-          vec2 eye = t.w < 0.5 ? e1 : e2;
-          float g = luma(srcRGB(toUV(eye + lp / sc)));
-          res = vec4(mix(vec3(g), vec3(g) * vec3(0.9, 1.0, 0.9), 0.2), 1.0);
-        }
-        res = over(layerPM(gc, boxLine(P, bc, bh, lw) * fa), res);
-        if (Labels) {
-          vec2 lq = (P - (bc + bh - tagInset)) / tagCell;
-          if (lq.y >= 0.0 && lq.y < 1.0 && lq.x >= 0.0 && lq.x < 2.0) {
-            int digit = lq.x < 1.0 ? (k + 1) / 10 : (k + 1) % 10;
-            res = over(layerPM(gc, glyph(vec2(fract(lq.x), lq.y), digit) * fa), res);
-          }
+    // One loop over the three words, lowest clone first, so a pixel pays for its own clones only.
+    while (bits != uvec3(0u)) {
+      int w = bits.x != 0u ? 0 : (bits.y != 0u ? 1 : 2);
+      int k = w * CLONE_BITS + takeBit(bits[w]);
+      if (k >= last) break;  // every later clone is higher still
+      vec4 t = texelFetch(preTex, ivec2(k, i), 0);
+      vec2 bc = t.xy;
+      float sc = max(t.z, 1e-3);
+      vec2 bh = ch * sc;
+      vec2 lp = P - bc;
+      vec2 ext = max(bh + lw, tagInset);
+      if (abs(lp.x) >= ext.x || abs(lp.y) >= ext.y) continue;
+      if (abs(lp.x) < bh.x && abs(lp.y) < bh.y) {
+        vec2 eye = t.w < 0.5 ? e1 : e2;
+        float g = luma(srcRGB(toUV(eye + lp / sc)));
+        res = vec4(mix(vec3(g), vec3(g) * vec3(0.9, 1.0, 0.9), 0.2), 1.0);
+      }
+      res = over(layerPM(gc, boxLine(P, bc, bh, lw) * fa), res);
+      if (Labels) {
+        vec2 lq = (P - (bc + bh - tagInset)) / tagCell;
+        if (lq.y >= 0.0 && lq.y < 1.0 && lq.x >= 0.0 && lq.x < 2.0) {
+          int digit = lq.x < 1.0 ? (k + 1) / 10 : (k + 1) % 10;
+          res = over(layerPM(gc, glyph(vec2(fract(lq.x), lq.y), digit) * fa), res);
         }
       }
     }

@@ -35,6 +35,38 @@ vec4 cardHeader(vec4 card, vec2 tq, float cw, float ch, float m, float px, int i
   return card;
 }
 
+// Face i's card at P: the face's box centre and size without the pad, the card's size, P in the
+// card's frame (q, from its centre) and the signed distance to its edge.
+struct CardFrame {
+  vec2 fc, off, q, hs;
+  float cw, ch, sd;
+};
+
+CardFrame cardFrame(int i, vec2 P) {
+  CardFrame c;
+  vec2 lo = faceLo(i);
+  vec2 hi = faceHi(i);
+  vec2 fs = (hi - lo) / (1.0 + Box_Pad);
+  c.fc = (lo + hi) * 0.5;
+  vec2 ev = faceEye2(i) - faceEye1(i);
+  if (ev.x < 0.0) ev = -ev;
+  float roll = clamp(atan(ev.y, max(ev.x, 1e-4)), -0.6, 0.6) * Card_Tilt;
+
+  c.cw = max(fs.x, 0.8 * fs.y) * 2.15 * Card_Size;
+  c.ch = c.cw / max(Card_Aspect, 0.2);
+  c.off = cardOff[i];
+  vec2 cc = c.fc + vec2(0.0, 0.11 * c.ch) + c.off;
+  c.q = rot2(-roll) * (P - cc);
+  c.hs = vec2(c.cw, c.ch) * 0.5;
+  c.sd = max(abs(c.q.x) - c.hs.x, abs(c.q.y) - c.hs.y);
+  return c;
+}
+
+// Nothing of a card reaches further than its frame line and corner brackets.
+bool cardReaches(int i, vec2 P, float lw, float px) {
+  return !(faceAlpha(i) < 0.05) && !(cardFrame(i, P).sd > 3.0 * lw + 2.0 * px);
+}
+
 vec4 styleFaceCard(FacePixel f) {
   // Cards are screen-locked to the faces: P comes from the undisplaced coordinate, so the
   // cards never get an inertia sway.
@@ -45,26 +77,17 @@ vec4 styleFaceCard(FacePixel f) {
   float lw = max(0.45 * Line_Width, 0.8) * px;
   bool header = Labels && fontLabels > 0.5;
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
+    faces = withBit(faces, i, cardReaches(i, P, lw, px));
+  }
+  while (faces != 0u) {
+    int i = takeBit(faces);
     float fa = faceAlpha(i);
-    if (fa < 0.05) continue;
-    vec2 lo = faceLo(i);
-    vec2 hi = faceHi(i);
-    vec2 fs = (hi - lo) / (1.0 + Box_Pad);
-    vec2 fc = (lo + hi) * 0.5;
-    vec2 ev = faceEye2(i) - faceEye1(i);
-    if (ev.x < 0.0) ev = -ev;
-    float roll = clamp(atan(ev.y, max(ev.x, 1e-4)), -0.6, 0.6) * Card_Tilt;
-
-    float cw = max(fs.x, 0.8 * fs.y) * 2.15 * Card_Size;
-    float ch = cw / max(Card_Aspect, 0.2);
-    vec2 off = cardOff[i];
-    vec2 cc = fc + vec2(0.0, 0.11 * ch) + off;
-    vec2 q = rot2(-roll) * (P - cc);
-    vec2 hs = vec2(cw, ch) * 0.5;
-    float sd = max(abs(q.x) - hs.x, abs(q.y) - hs.y);
-    if (sd > 3.0 * lw + 2.0 * px) continue;
+    CardFrame c = cardFrame(i, P);
+    vec2 fc = c.fc, off = c.off, q = c.q, hs = c.hs;
+    float cw = c.cw, ch = c.ch, sd = c.sd;
     float inside = 1.0 - smoothstep(-0.6 * px, 0.6 * px, sd);
 
     // The picture moves with its card; Card_Zoom magnifies around the face.

@@ -31,6 +31,19 @@ vec4 hackCutOut(vec2 P, float px, int k, vec2 c, float ed, vec2 ax, vec2 ay, flo
   return top;
 }
 
+// Whether face i can draw at P: not faint, and P near enough its box (d2 is the distance outside it).
+bool hackFaceReaches(int i, vec2 P, float px) {
+  vec2 lo = faceLo(i);
+  vec2 hi = faceHi(i);
+  float ed;
+  vec2 ax, ay;
+  eyeAxes(i, ed, ax, ay);
+  vec2 fc = (lo + hi) * 0.5;
+  vec2 bh = (hi - lo) * 0.5;
+  float d2 = max(abs(P.x - fc.x) - bh.x, abs(P.y - fc.y) - bh.y);
+  return !(faceAlpha(i) < 0.05) && !(d2 > ed * (2.4 + 0.3 * Zoom + 0.3 * Offset) + 4.0 * px);
+}
+
 vec4 styleFeatureHack(FacePixel f) {
   vec2 P = f.P;
   float px = f.px;
@@ -39,10 +52,14 @@ vec4 styleFeatureHack(FacePixel f) {
   float lab = Labels ? 1.0 : 0.0;
   float tk = floor(2.0 * time);
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
+    faces = withBit(faces, i, hackFaceReaches(i, P, px));
+  }
+  while (faces != 0u) {
+    int i = takeBit(faces);
     float fa = faceAlpha(i);
-    if (fa < 0.05) continue;
     float id = faceId(i);
     vec2 lo = faceLo(i);
     vec2 hi = faceHi(i);
@@ -54,7 +71,6 @@ vec4 styleFeatureHack(FacePixel f) {
     vec2 fc = (lo + hi) * 0.5;
     vec2 bh = (hi - lo) * 0.5;
     float d2 = max(abs(P.x - fc.x) - bh.x, abs(P.y - fc.y) - bh.y);
-    if (d2 > ed * (2.4 + 0.3 * Zoom + 0.3 * Offset) + 4.0 * px) continue;
 
     vec3 hh = hash32(vec2(id, tk));
     if (Slices > 0.0 && hh.z < Slices) {

@@ -2,20 +2,36 @@
 // Mesh (style 7): grainy black and white with a triangulated wire mesh bulging over
 // every face.
 
+// Where P lies in face i's mesh: 1 on the mesh's rim; fh is the mesh's half size.
+vec2 meshPoint(int i, vec2 P, out vec2 fc, out vec2 fh) {
+  vec2 lo = faceLo(i);
+  vec2 hi = faceHi(i);
+  fc = (lo + hi) * 0.5;
+  fh = (hi - lo) * 0.5 * vec2(1.0, 1.15);
+  return (P - fc) / fh;
+}
+
+bool meshReaches(int i, vec2 P) {
+  vec2 fc, fh;
+  return !(faceAlpha(i) < 0.05) && !(length(meshPoint(i, P, fc, fh)) > 1.05);
+}
+
 vec4 styleMesh(FacePixel f) {
   vec2 P = f.P;
   float g7 = clamp((f.L - 0.5) * 1.2 + 0.5 + f.grain, 0.0, 1.0);
   vec4 res = vec4(mix(f.rgb, vec3(g7), Tint) * f.s.a, f.s.a);
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
+    faces = withBit(faces, i, meshReaches(i, P));
+  }
+  while (faces != 0u) {
+    int i = takeBit(faces);
     float fa = faceAlpha(i);
     if (fa < 0.05) continue;
-    vec2 lo = faceLo(i);
-    vec2 hi = faceHi(i);
-    vec2 fc = (lo + hi) * 0.5;
-    vec2 fh = (hi - lo) * 0.5 * vec2(1.0, 1.15);
-    vec2 fp = (P - fc) / fh;
+    vec2 fc, fh;
+    vec2 fp = meshPoint(i, P, fc, fh);
     float r = length(fp);
     if (r > 1.05) continue;
 

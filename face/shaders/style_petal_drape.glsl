@@ -47,38 +47,73 @@ vec4 drapeBlossom(vec4 acc, vec2 q, vec2 cid, int n, float sc, float cs, float h
   return acc;
 }
 
+// A face's band: where the pixel lies in its wrapped frame and the band's sizes.
+struct DrapeBand {
+  float fa, fid, ed, hw, hh, cs;
+  vec2 lp;
+};
+
+// The band of face i at P; false when the face is faint or P lies beyond every blossom.
+bool drapeBand(int i, vec2 P, out DrapeBand b) {
+  b.fa = faceAlpha(i);
+  b.fid = faceId(i);
+  vec2 ax, ay;
+  eyeAxes(i, b.ed, ax, ay);
+  vec2 ec = (faceEye1(i) + faceEye2(i)) * 0.5 + 0.08 * b.ed * ay;
+  b.lp = vec2(dot(P - ec, ax), dot(P - ec, ay));
+  b.hw = b.ed * Drape_Width;
+  b.hh = b.ed * Drape_Height;
+  b.cs = 0.09 * b.ed * Bloom_Size;
+  b.lp.y += b.lp.x * b.lp.x / max(b.hw, 1e-4) * 0.6 + 0.12 * b.lp.x;  // the band curves and tilts a little
+  return !(b.fa < 0.05) && !drapeBeyondReach(b.lp, b.hw, b.hh, b.cs, b.ed);
+}
+
+// Layer n's cell size and the pixel's position in it (the layer sways a little).
+void drapeLayer(DrapeBand b, int n, out float sc, out vec2 q) {
+  sc = b.cs * (n == 0 ? 1.3 : (n == 1 ? 1.0 : 0.7));
+  q = b.lp + vec2(sin(0.8 * time + float(n)) * 0.01 * b.ed, 0.0);
+}
+
+// Cell k of the 3 x 3 cells around q.
+vec2 drapeCellAround(vec2 q, float sc, int k) { return floor(q / sc) + vec2(float(k % 3 - 1), float(k / 3 - 1)); }
+
+// Whether the blossom of a cell can cover q. A blossom's radius is at most 1.25 (0.4 + 0.4 h.x) sc
+// and its petals stay within it (edgeR <= 1); one percent more absorbs rounding, and a cell whose
+// numbers are not finite (or whose size is not positive) is kept so it is drawn exactly as before.
+bool drapeBlossomReaches(vec2 q, vec2 cid, int n, float sc, float fid) {
+  vec3 h = hash32(cid + 19.0 * float(n) + fid);
+  vec2 c = (cid + 0.2 + 0.6 * h.xy) * sc;
+  return !(sc > 0.0 && length(q - c) >= 1.01 * 1.25 * sc * (0.4 + 0.4 * h.x));
+}
+
 vec4 stylePetalDrape(FacePixel f) {
   vec2 P = f.P;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
+  DrapeBand b;
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
-    float fa = faceAlpha(i);
-    if (fa < 0.05) continue;
-    float fid = faceId(i);
-    float ed;
-    vec2 ax, ay;
-    eyeAxes(i, ed, ax, ay);
-    vec2 ec = (faceEye1(i) + faceEye2(i)) * 0.5 + 0.08 * ed * ay;
-    vec2 lp = vec2(dot(P - ec, ax), dot(P - ec, ay));
-
-    float hw = ed * Drape_Width;
-    float hh = ed * Drape_Height;
-    float cs = 0.09 * ed * Bloom_Size;
-    lp.y += lp.x * lp.x / max(hw, 1e-4) * 0.6 + 0.12 * lp.x;  // the band curves and tilts a little
-    if (drapeBeyondReach(lp, hw, hh, cs, ed)) continue;
-
-    vec4 acc = vec4(0.0);
+    faces = withBit(faces, i, drapeBand(i, P, b));
+  }
+  while (faces != 0u) {
+    drapeBand(takeBit(faces), P, b);
+    // Three layers of 3 x 3 cells, bit 9 n + k; only the blossoms that can cover the pixel are shaded.
+    uint cells = 0u;
+    float sc;
+    vec2 q;
     for (int n = 0; n < 3; ++n) {
-      float sc = cs * (n == 0 ? 1.3 : (n == 1 ? 1.0 : 0.7));
-      vec2 q = lp + vec2(sin(0.8 * time + float(n)) * 0.01 * ed, 0.0);
-      vec2 baseCell = floor(q / sc);
-      for (int k = 0; k < 9; ++k) {
-        vec2 cid = baseCell + vec2(float(k % 3 - 1), float(k / 3 - 1));
-        acc = drapeBlossom(acc, q, cid, n, sc, cs, hw, hh, fid);
-      }
+      drapeLayer(b, n, sc, q);
+      for (int k = 0; k < 9; ++k)
+        cells = withBit(cells, 9 * n + k, drapeBlossomReaches(q, drapeCellAround(q, sc, k), n, sc, b.fid));
     }
-    res = over(acc * fa, res);
+    vec4 acc = vec4(0.0);
+    while (cells != 0u) {
+      int bit = takeBit(cells);
+      drapeLayer(b, bit / 9, sc, q);
+      acc = drapeBlossom(acc, q, drapeCellAround(q, sc, bit % 9), bit / 9, sc, b.cs, b.hw, b.hh, b.fid);
+    }
+    res = over(acc * b.fa, res);
   }
   return res;
 }

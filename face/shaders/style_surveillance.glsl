@@ -3,19 +3,23 @@
 // above each box and a scan line sweeping through it, over a duotone or grey frame.
 
 // The label bar from the atlas: accent bar with glitching letters, logo in front.
-vec4 survFontLabel(FacePixel f, int i, vec2 lo, vec2 hi, float lw, float a) {
-  vec2 P = f.P;
+// P in the frame of face i's label bar (before the glitch), the bar's height and its text's width.
+vec2 survFontLabelPos(FacePixel f, int i, vec2 lo, vec2 hi, float lw, out float lh, out float tw) {
   float id = faceId(i);
-  vec2 sz = hi - lo;
-  vec4 luv = labelUV[i];
-  float lh = max(16.0 * f.px * Label_Size, 0.16 * sz.y);
-  float tw = lh * max(labelAspect(luv), 0.5);
-
+  lh = max(16.0 * f.px * Label_Size, 0.16 * (hi - lo).y);
+  tw = lh * max(labelAspect(labelUV[i]), 0.5);
   float ph = id * 1.7;
   float zs = 1.0 + Text_Zoom * 0.09 * sin(1.9 * time + ph);
   float sw = Text_Sway * 0.07 * sin(1.3 * time + 2.1 * ph);
   vec2 c0 = vec2((lo.x + hi.x) * 0.5 + Text_Sway * lh * 0.18 * sin(0.9 * time + ph), hi.y + 3.0 * lw + 0.62 * lh);
-  vec2 q = rot2(sw) * (P - c0) / zs;
+  return rot2(sw) * (f.P - c0) / zs;
+}
+
+vec4 survFontLabel(FacePixel f, int i, vec2 lo, vec2 hi, float lw, float a) {
+  float id = faceId(i);
+  vec4 luv = labelUV[i];
+  float lh, tw;
+  vec2 q = survFontLabelPos(f, i, lo, hi, lw, lh, tw);
 
   float nk = floor(14.0 * time);
   float band = floor((q.y / lh + 0.5) * 6.0);
@@ -39,13 +43,20 @@ vec4 survFontLabel(FacePixel f, int i, vec2 lo, vec2 hi, float lw, float a) {
   return over(brandLogoBeside(q, vec2(-(tw + 0.5 * lh) * 0.5, -lh * 0.5), lh) * a, ov);
 }
 
+// Corners of the built-in bar above face box lo..hi, and its height.
+void survDigitBar(FacePixel f, vec2 lo, vec2 hi, float lw, out vec2 l0, out vec2 l1, out float lh) {
+  lh = max(16.0 * f.px * Label_Size, 0.16 * (hi.y - lo.y));
+  l0 = vec2(lo.x - 3.0 * lw, hi.y + 3.0 * lw);
+  l1 = vec2(max(hi.x + 3.0 * lw, l0.x + 7.6 * 0.62 * lh), l0.y + lh);
+}
+
 // The built-in bar reading "IDID CC" above the box's left corner, logo in front.
 vec4 survDigitLabel(FacePixel f, int i, vec2 lo, vec2 hi, float lw, float a) {
   vec2 P = f.P;
-  float lh = max(16.0 * f.px * Label_Size, 0.16 * (hi.y - lo.y));
+  vec2 l0, l1;
+  float lh;
+  survDigitBar(f, lo, hi, lw, l0, l1, lh);
   float cw = 0.62 * lh;
-  vec2 l0 = vec2(lo.x - 3.0 * lw, hi.y + 3.0 * lw);
-  vec2 l1 = vec2(max(hi.x + 3.0 * lw, l0.x + 7.6 * cw), l0.y + lh);
   vec4 ov = vec4(0.0);
   if (P.x >= l0.x && P.x <= l1.x && P.y >= l0.y && P.y <= l1.y) {
     vec2 lp = (P - l0 - vec2(0.3 * cw, 0.08 * lh)) / vec2(cw, 0.84 * lh);
@@ -53,6 +64,37 @@ vec4 survDigitLabel(FacePixel f, int i, vec2 lo, vec2 hi, float lw, float a) {
     ov = layerPM(mix(sp(f.pal, 2), sp(f.pal, 3), ink), a);
   }
   return over(brandLogoBeside(P, l0, lh) * a, ov);
+}
+
+// Whether face i's label can draw at P: its bar or the logo beside it. The font label's glitch
+// moves the bar sideways by at most half its height times Text_Noise; one percent of the height
+// more absorbs rounding.
+bool survLabelReaches(FacePixel f, int i, vec2 lo, vec2 hi, float lw) {
+  float lh, tw;
+  vec2 q, org, slack;
+  vec2 size;
+  if (fontLabels > 0.5) {
+    q = survFontLabelPos(f, i, lo, hi, lw, lh, tw);
+    size = vec2(tw + 0.5 * lh, lh);
+    org = -0.5 * size;
+    slack = vec2(0.5 * abs(Text_Noise) + 0.01, 0.01) * lh;
+  } else {
+    vec2 l1;
+    q = f.P;
+    survDigitBar(f, lo, hi, lw, org, l1, lh);
+    size = l1 - org;
+    slack = vec2(0.01 * lh);
+  }
+  vec2 d = abs(q - (org + 0.5 * size)) - 0.5 * size;
+  return max(d.x, d.y) < max(slack.x, slack.y) || brandLogoBesideReaches(q, org, lh, slack);
+}
+
+// Whether face i can draw at P: its box, the frame and brackets within 3 lw outside it, or its label.
+bool survReaches(FacePixel f, int i, float lw) {
+  vec2 lo = faceLo(i);
+  vec2 hi = faceHi(i);
+  vec2 e = max(lo - f.P, f.P - hi);
+  return !(faceAlpha(i) <= 0.001) && (max(e.x, e.y) <= 3.01 * lw || (Labels && survLabelReaches(f, i, lo, hi, lw)));
 }
 
 vec4 styleSurveillance(FacePixel f) {
@@ -65,8 +107,13 @@ vec4 styleSurveillance(FacePixel f) {
   vec4 ov = vec4(0.0);
   float inside = 0.0;
 
+  uint faces = 0u;
   for (int i = 0; i < MAXF; ++i) {
     if (i >= faceCount) break;
+    faces = withBit(faces, i, survReaches(f, i, lw));
+  }
+  while (faces != 0u) {
+    int i = takeBit(faces);
     float a = faceAlpha(i);
     if (a <= 0.001) continue;
     vec2 lo = faceLo(i);

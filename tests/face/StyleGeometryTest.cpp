@@ -1,5 +1,5 @@
 // The geometry of two styles, run from their own shader files through the probe plug-in with one
-// face of known position: Petal Drape's early-out must not change its picture, and Measure's tags
+// face of known position: Petal Drape's early-outs must not change its picture, and Measure's tags
 // must start at their quad's corner and read as the value they show.
 #include <array>
 #include <cmath>
@@ -47,6 +47,8 @@ std::string FaceStandIns(const std::string& parameters) {
        "  if (dot(ay, faceEye1(i) - faceMouth(i)) < 0.0) ay = -ay;\n"
        "}\n"
        "vec4 layerPM(vec3 col, float cov) { return vec4(col * cov, cov); }\n"
+       "uint withBit(uint set, int bit, bool reaches) { return reaches ? set | (1u << uint(bit)) : set; }\n"
+       "int takeBit(inout uint set) { int bit = findLSB(set); set &= set - 1u; return bit; }\n"
        "float segmentLine(vec2 P, vec2 a, vec2 b, float w) {\n"
        "  vec2 pa = P - a, ba = b - a;\n"
        "  float t = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-8), 0.0, 1.0);\n"
@@ -94,7 +96,9 @@ class StyleGeometryTest : public zoltest::GLTest {
 
 TEST_F(StyleGeometryTest, PetalDrapeLooksTheSameWithAndWithoutItsEarlyOut) {
   const std::string style = ReadSource("face/shaders/style_petal_drape.glsl");
-  const std::string unbounded = Replaced(style, "if (drapeBeyondReach(", "if (false && drapeBeyondReach(");
+  // The reference visits every face and every blossom cell.
+  const std::string unbounded = Replaced(Replaced(style, "&& !drapeBeyondReach(b.lp, b.hw, b.hh, b.cs, b.ed)", ""),
+                                         "drapeBlossomReaches(q, drapeCellAround(q, sc, k), n, sc, b.fid)", "true");
   // Wide, tall, dense and large blossoms, so that they reach as far as they can.
   const std::string parameters =
       "const float Density = 1.0;\nconst float Bloom_Size = 3.0;\n"

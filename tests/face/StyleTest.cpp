@@ -526,6 +526,69 @@ TEST_F(FaceShaderProbeTest, EyeCloneGridGivesTheSamePictureAsVisitingEveryClone)
   EXPECT_GT(changed, kWidth * kHeight / 4) << "the clones cover a good part of the picture";
 }
 
+// Every style visits only the faces (and Petal Drape's blossoms, Measure's quads) that can draw at
+// a pixel. Three constant faces, one half off the frame and one faint, with wide lines, large tags
+// and glitching text, drawn once culled and once visiting everything: the pictures are the same,
+// and the faces are there.
+TEST_F(FaceShaderProbeTest, EveryStyleGivesTheSamePictureAsVisitingEveryFace) {
+  auto faces = [](int style, bool cull) {
+    return [style, cull](std::string text) {
+      auto table = [](const std::string& type, const std::string& first) {
+        std::string values = first;
+        for (int i = 3; i < 24; ++i) values += ", " + type + "(0.0)";
+        return "const " + type + " NAME[MAXF] = " + type + "[MAXF](" + values + ");";
+      };
+      const std::pair<std::string, std::string> constants[] = {
+          {"faceBox", table("vec4",
+                            "vec4(0.12, 0.42, 0.38, 0.86), vec4(0.55, 0.08, 0.8, 0.5), "
+                            "vec4(0.82, 0.55, 1.1, 1.05)")},
+          {"faceInfo", table("vec4", "vec4(1.0, 1.0, 0.9, 2.0), vec4(0.6, 2.0, 0.8, 3.0), vec4(1.0, 3.0, 0.7, 1.0)")},
+          {"faceEyes", table("vec4",
+                             "vec4(0.2, 0.7, 0.3, 0.7), vec4(0.62, 0.34, 0.72, 0.36), "
+                             "vec4(0.9, 0.85, 1.0, 0.83)")},
+          {"faceNM", table("vec4",
+                           "vec4(0.25, 0.6, 0.25, 0.5), vec4(0.67, 0.25, 0.67, 0.17), "
+                           "vec4(0.95, 0.75, 0.95, 0.66)")},
+      };
+      for (const auto& [name, to] : constants) {
+        const std::string from = "uniform vec4 " + name + "[MAXF];";
+        std::string table = to;
+        table.replace(table.find("NAME"), 4, name);
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), table);
+      }
+      const std::string count = "uniform int faceCount;";
+      const size_t at = text.find(count);
+      EXPECT_NE(at, std::string::npos);
+      if (at != std::string::npos) text.replace(at, count.size(), "const int faceCount = 3;");
+      const std::string reaches = "return reaches ? set | (1u << uint(bit)) : set;";
+      const size_t reachesAt = text.find(reaches);
+      EXPECT_NE(reachesAt, std::string::npos);
+      if (!cull && reachesAt != std::string::npos)
+        text.replace(reachesAt, reaches.size(), "return set | (1u << uint(bit));");
+      return "#undef Style\n#define Style " + std::to_string(style) +
+             ".0\n#undef Line_Width\n#define Line_Width 1.5\n#undef Label_Size\n#define Label_Size 1.5\n"
+             "#undef Text_Noise\n#define Text_Noise 1.0\n#undef Slices\n#define Slices 1.0\n#define time 1.25\n" +
+             text;
+    };
+  };
+  for (int style = 0; style <= 10; ++style) {
+    SCOPED_TRACE(testing::Message() << "style " << style);
+    auto render = [&](bool cull) {
+      frameTime = 0.0;
+      Start("Grain", "0.0", faces(style, cull));
+      const zolfx::Image out = Render(1.0f);
+      session.reset();
+      return out;
+    };
+    const zolfx::Image culled = render(true);
+    const zolfx::Image everyFace = render(false);
+    EXPECT_EQ(zoltest::MaxChannelDifference(culled, everyFace), 0);
+    EXPECT_GT(zoltest::CountChangedPixels(culled, input, 0, 0, kWidth, kHeight, 8), kWidth * kHeight / 50);
+  }
+}
+
 // The built-in digits: each glyph drawn over an 18-cell strip (0-F, then 20 and -1, which clamp
 // to F and 0) is read back cell by cell and compared with the shapes below.
 class DigitFontTest : public zoltest::GLTest {
