@@ -419,7 +419,8 @@ BENCHMARK(BM_FaceStyle)
     ->MinTime(0.5);
 
 // The debris passes alone at 1280 x 720 with all 96 pieces alive, spread over the picture: one
-// step (four update passes and the atlas), the tile masks and the draw into the output.
+// step (four update passes and the atlas) and the draw into the output by the material's own
+// program.
 void BM_DebrisPasses(benchmark::State& state) {
   Context();
   fx::Debris debris;

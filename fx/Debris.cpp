@@ -103,15 +103,16 @@ class ScopedUniformBlock {
   GLint64 start = 0, size = 0;
 };
 
-// Keeps the blend state of the first `kCount` draw buffers and disables blending on them; the
-// state comes back at scope end.
-class ScopedBlendState {
+// Keeps the blend state and colour masks of the first `kCount` draw buffers and disables blending
+// on them; the state comes back at scope end.
+class ScopedLayerState {
  public:
   static constexpr GLuint kCount = DebrisLayers::kCount;
-  ScopedBlendState() {
+  ScopedLayerState() {
     for (GLuint k = 0; k < kCount; ++k) {
       State& s = saved[k];
       s.enabled = glIsEnabledi(GL_BLEND, k);
+      glGetBooleani_v(GL_COLOR_WRITEMASK, k, s.mask);
       glGetIntegeri_v(GL_BLEND_SRC_RGB, k, &s.srcRgb);
       glGetIntegeri_v(GL_BLEND_DST_RGB, k, &s.dstRgb);
       glGetIntegeri_v(GL_BLEND_SRC_ALPHA, k, &s.srcAlpha);
@@ -121,9 +122,10 @@ class ScopedBlendState {
       glDisablei(GL_BLEND, k);
     }
   }
-  ~ScopedBlendState() {
+  ~ScopedLayerState() {
     for (GLuint k = 0; k < kCount; ++k) {
       const State& s = saved[k];
+      glColorMaski(k, s.mask[0], s.mask[1], s.mask[2], s.mask[3]);
       glBlendFuncSeparatei(k, GLenum(s.srcRgb), GLenum(s.dstRgb), GLenum(s.srcAlpha), GLenum(s.dstAlpha));
       glBlendEquationSeparatei(k, GLenum(s.equationRgb), GLenum(s.equationAlpha));
       if (s.enabled)
@@ -132,12 +134,13 @@ class ScopedBlendState {
         glDisablei(GL_BLEND, k);
     }
   }
-  ScopedBlendState(const ScopedBlendState&) = delete;
-  ScopedBlendState& operator=(const ScopedBlendState&) = delete;
+  ScopedLayerState(const ScopedLayerState&) = delete;
+  ScopedLayerState& operator=(const ScopedLayerState&) = delete;
 
  private:
   struct State {
     GLboolean enabled = GL_FALSE;
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint srcRgb = GL_ONE, dstRgb = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
     GLint equationRgb = GL_FUNC_ADD, equationAlpha = GL_FUNC_ADD;
   };
@@ -146,7 +149,7 @@ class ScopedBlendState {
 
 // The layers' blending: colours laid over in draw order, glows added, the shadow's darkest kept.
 void BlendLayers() {
-  for (GLuint k = 0; k < ScopedBlendState::kCount; ++k) glEnablei(GL_BLEND, k);
+  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) glEnablei(GL_BLEND, k);
   for (GLuint k : {0u, 1u}) {
     glBlendEquationi(k, GL_FUNC_ADD);
     glBlendFunci(k, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -157,7 +160,24 @@ void BlendLayers() {
   glBlendFunci(3, GL_ONE, GL_ONE);
 }
 
-constexpr int kBoxInstances = 2 * Debris::kPieces;  // the pieces, then their floor shadows
+// The boxes' instances: the pieces, their floor shadows, and one box round all the shadows.
+constexpr int kShadowInstances = Debris::kPieces, kShadowBandInstance = 2 * Debris::kPieces;
+
+// Which layers a material's pieces draw into: bit 0 the colours (front and back), bit 1 the glows.
+// The floor shadow, in the front glow layer's alpha, is drawn for every material.
+int LayerSet(const DebrisMaterial& m) {
+  const float emissive = m.mShape == 4 ? m.mAdditive : (m.mShape == 5 || m.mShape == 6 ? 1.0f : 0.0f);
+  return (emissive < 1.0f ? 1 : 0) | (emissive > 0.0f ? 2 : 0);
+}
+
+// Lets the passes write only the layers of `set`, plus the floor shadow's alpha when `shadow`.
+void MaskLayers(int set, bool shadow) {
+  const GLboolean colours = (set & 1) != 0, glows = (set & 2) != 0;
+  glColorMaski(0, colours, colours, colours, colours);
+  glColorMaski(1, colours, colours, colours, colours);
+  glColorMaski(2, glows, glows, glows, shadow);
+  glColorMaski(3, glows, glows, glows, glows);
+}
 
 }  // namespace
 
@@ -176,8 +196,21 @@ bool Debris::CompilePrograms() {
                                     "debris layers clear program") &&
          shadowProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)),
                                std::string(ZOL_TEXT(zol_glsl_debris_shadow)), "debris shadow program") &&
-         resolveProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)),
-                                std::string(ZOL_TEXT(zol_glsl_debris_resolve)), "debris resolve program");
+         CompileResolvePrograms();
+}
+
+bool Debris::CompileResolvePrograms() {
+  for (int k = 0; k < 6; ++k) {
+    const int set = k % 3 + 1;
+    const bool sameSize = k >= 3;
+    std::string fragment(ZOL_TEXT(zol_glsl_debris_resolve));
+    fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_LAYERS " + std::to_string(set) + "\n" +
+                                                 (sameSize ? "#define DEBRIS_SAME_SIZE\n" : ""));
+    const std::string label = "debris resolve program " + std::to_string(k);
+    if (!resolvePrograms[k].Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str()))
+      return false;
+  }
+  return true;
 }
 
 void Debris::FreePrograms() {
@@ -189,7 +222,7 @@ void Debris::FreePrograms() {
   for (ffglex::GLProgram& program : specialisedDraw) program.Free();
   layersClearProgram.Free();
   shadowProgram.Free();
-  resolveProgram.Free();
+  for (ffglex::GLProgram& program : resolvePrograms) program.Free();
 }
 
 GLuint Debris::LayeredProgram(int row) {
@@ -230,12 +263,35 @@ bool Debris::EnsureStates() {
   }
   for (RenderTargetPair* pair : pairs) pair->Clear();
   debrisAtlas.Clear();
-  return true;
+  return MakeStateFramebuffers();
+}
+
+// Per pair member, one framebuffer with that member of all four state textures.
+bool Debris::MakeStateFramebuffers() {
+  ffglex::ScopedFBOBinding binding(0);
+  glGenFramebuffers(2, stateFramebuffers);
+  bool complete = true;
+  for (int member = 0; member < 2; ++member) {
+    glBindFramebuffer(GL_FRAMEBUFFER, stateFramebuffers[member]);
+    const RenderTargetPair* pairs[4] = {&s0, &s1, &s2, &s3};
+    GLenum attachments[4];
+    for (int k = 0; k < 4; ++k) {
+      attachments[k] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[k], GL_TEXTURE_2D, pairs[k]->member[member].texture, 0);
+    }
+    glDrawBuffers(4, attachments);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (complete) return true;
+  Release();
+  return false;
 }
 
 void Debris::Release() {
   debrisSource.Release();
   for (RenderTargetPair* pair : {&s0, &s1, &s2, &s3}) pair->Release();
+  if (stateFramebuffers[0]) glDeleteFramebuffers(2, stateFramebuffers);
+  stateFramebuffers[0] = stateFramebuffers[1] = 0;
   debrisAtlas.Release();
   bins.Release();
   binColumns = binRows = 0;
@@ -300,10 +356,12 @@ void Debris::Step(const StepInputs& in, const ffglex::FullScreenQuad& quad) {
   SetMaterial(u, m);
   u.SetFloat("mCollide", in.collide * m.mCollide);
   u.SetFloat("mFloor", in.ground);
-  RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
-  for (int stage = 0; stage < 4; ++stage) {
-    u.SetInt("stage", stage);
-    DrawQuadInto(states[stage]->Other(), quad);
+  {
+    // One pass draws all four state textures (the pairs flip together).
+    ffglex::ScopedFBOBinding target(stateFramebuffers[s0.index ^ 1]);
+    ScopedLayerState layerState;
+    glViewport(0, 0, kPieces, 1);
+    quad.Draw();
   }
 
   DrawAtlas(aspect);
@@ -457,14 +515,15 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
   glUniform1i(glGetUniformLocation(program, "firstInstance"), first);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 18, count);
 }
 
 void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,
                          const ffglex::FullScreenQuad& quad) {
   const float width = float(viewport[2]), height = float(viewport[3]);
+  const int set = LayerSet(m);
   ffglex::ScopedVAOBinding vertexArray(EmptyVertexArray());
-  ScopedBlendState blend;
+  ScopedLayerState layerState;
   {
     TextureUnits units;
     units.Bind(0, debrisSource.texture);
@@ -473,33 +532,44 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     for (int k = 0; k < 4; ++k) units.Bind(2 + k, states[k]->member[states[k]->index].texture);
     ffglex::ScopedFBOBinding target(layers.framebuffer);
     glViewport(0, 0, viewport[2], viewport[3]);
-    // Only the pixels of this frame's boxes are cleared, drawn into and composited.
+    // Only the pixels of this frame's boxes are cleared, drawn into and composited, and only the
+    // layers the material draws into.
+    MaskLayers(set, true);
+    glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a partial mask would read every texel first
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
-    DrawBoxes(layersClearProgram.Name(), 0, kBoxInstances);
+    DrawBoxes(layersClearProgram.Name(), 0, kPieces);
+    DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, 1);
     BlendLayers();
+    MaskLayers(set, false);
     glUseProgram(program);
     SetBoxUniforms(program, width, height, dt, m);
     DrawBoxes(program, 0, kPieces);
+    MaskLayers(0, true);
     glUseProgram(shadowProgram.Name());
     SetBoxUniforms(shadowProgram.Name(), width, height, dt, m);
-    DrawBoxes(shadowProgram.Name(), kPieces, kPieces);
-    for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
+    DrawBoxes(shadowProgram.Name(), kPieces, kShadowInstances);
+    for (GLuint k = 0; k < DebrisLayers::kCount; ++k) {
+      glDisablei(GL_BLEND, k);
+      glColorMaski(k, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);
-  glUseProgram(resolveProgram.Name());
+  const bool sameSize = viewport[2] == debrisWidth && viewport[3] == debrisHeight;
+  const GLuint resolve = resolvePrograms[(sameSize ? 3 : 0) + set - 1].Name();
+  glUseProgram(resolve);
   TextureUnits units;
   units.Bind(0, debrisSource.texture);
   const RenderTargetPair* states[4] = {&s0, &s1, &s2, &s3};
   for (int k = 0; k < 4; ++k) units.Bind(2 + k, states[k]->member[states[k]->index].texture);
   for (int k = 0; k < DebrisLayers::kCount; ++k) units.Bind(6 + k, layers.textures[k]);
-  const GLuint resolve = resolveProgram.Name();
   SetBoxUniforms(resolve, width, height, dt, m);
   const char* names[DebrisLayers::kCount] = {"frontTex", "backTex", "glowFrontTex", "glowBackTex"};
   for (int k = 0; k < DebrisLayers::kCount; ++k) glUniform1i(glGetUniformLocation(resolve, names[k]), 6 + k);
   glUniform4f(glGetUniformLocation(resolve, "viewportRect"), float(viewport[0]), float(viewport[1]), width, height);
-  DrawBoxes(resolve, 0, kBoxInstances);
+  DrawBoxes(resolve, 0, kPieces);
+  DrawBoxes(resolve, kShadowBandInstance, 1);
 }
 
 }  // namespace fx

@@ -61,12 +61,15 @@ class Debris {
   // The four piece-state pairs flip together. The atlas is drawn in place: only the tiles of pieces
   // born in a step change, so it needs no second member.
   RenderTargetPair s0, s1, s2, s3;
+  GLuint stateFramebuffers[2] = {};  // member 0 or 1 of the four, drawn by one update pass
   RenderTarget debrisAtlas;
   float debrisTime = 0.0f;
   int debrisFrameCount = 0;
 
  private:
   bool EnsureStates();
+  bool MakeStateFramebuffers();
+  bool CompileResolvePrograms();
   bool EnsureBins(int outputWidth, int outputHeight);
   void Flip();
   void SetMaterial(ffglex::GLProgram& program, const DebrisMaterial& m);
@@ -98,7 +101,9 @@ class Debris {
   ffglex::GLProgram generalDrawProgram;
   ffglex::GLProgram specialisedDraw[kDebrisMaterials];
   // The layered draw's other passes, the same for every material.
-  ffglex::GLProgram layersClearProgram, shadowProgram, resolveProgram;
+  // The compositing programs read only the layers a material draws into: 1 the colours, 2 the
+  // glows, 3 both (index set - 1), and 3 more for an effect's picture of the output's size.
+  ffglex::GLProgram layersClearProgram, shadowProgram, resolvePrograms[6];
   DebrisLayers layers;
 
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the

@@ -1,7 +1,8 @@
 #pragma once
 // The layers the debris pieces are drawn into before they are composited with the effect's
-// picture: one framebuffer with four half-float colour textures (front, back, front glow with the
-// floor shadow in alpha, back glow), all four drawn at once.
+// picture: one framebuffer with four float colour textures (front, back, front glow with the floor
+// shadow in alpha, back glow), all four drawn at once. Full floats: the blending then adds up
+// exactly as the tiled draw's own sums, and llvmpipe writes them faster than half floats.
 #include <GL/glew.h>
 
 namespace fx {

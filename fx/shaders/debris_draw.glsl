@@ -30,7 +30,7 @@ void addPiece(int i, vec2 P, Surroundings room, inout Layers L) {
   L.floorShadow = max(L.floorShadow, floorShadowAt(S0, S1, S3, S2.x, P));
   vec4 c;
   float m, emissive;
-  if (!pieceAt(i, S0, S1, S2, S3, P, room, c, m, emissive)) return;
+  if (!pieceAt(pieceView(i, S0, S1, S2, S3), P, room, c, m, emissive)) return;
 
   bool inFront = S3.x < -0.05;
   if (emissive > 0.0) {

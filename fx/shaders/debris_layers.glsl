@@ -4,8 +4,7 @@
 // effect's picture by debris_resolve.glsl. Built once per material with DEBRIS_MATERIAL defined
 // and the row's values as constants.
 uniform vec2 viewportSize;  // the layers' size
-flat in int piece;
-flat in vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+flat in PieceView view;  // of this box's piece
 layout(location = 0) out vec4 front;
 layout(location = 1) out vec4 back;
 layout(location = 2) out vec4 glowFrontAndShadow;  // alpha: the floor shadow, blended by maximum
@@ -16,8 +15,8 @@ void main() {
   vec2 P = vec2(uv.x * aspect, uv.y);
   vec4 c;
   float m, emissive;
-  if (!pieceAt(piece, pieceS0, pieceS1, pieceS2, pieceS3, P, Around(), c, m, emissive)) discard;
-  bool inFront = pieceS3.x < -0.05;
+  if (!pieceAt(view, P, Around(), c, m, emissive)) discard;
+  bool inFront = view.z < -0.05;
   vec3 glow = vec3(0.0);
   if (emissive > 0.0) {
     glow = c.rgb * m * emissive;

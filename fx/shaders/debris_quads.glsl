@@ -1,22 +1,19 @@
-#version 410 core
 // The layered debris draw's geometry: one box per instance round the part of the output where it
-// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows; `firstInstance` picks
-// where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
+// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows, and 192 the box round
+// all the shadows (cleared and composited once, where the shadows' own boxes overlap a lot);
+// `firstInstance` picks where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
 // its current size, squeeze and stretch (beyond it the shape's coverage stays below the 0.001 at
-// which the draw skips a piece), widened by two pixels; a shadow's box is its band on the floor.
+// which the draw skips a piece), widened by half a pixel; a shadow's box is its band on the floor.
 // Dead pieces and pieces away from the floor get an empty box that covers nothing. Every pass of
 // the layered draw uses these boxes, so each covers the same pixels.
+// The material's row comes as uniforms here, also in the programs built for one material.
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
-uniform float aspect;
-uniform float lastDt;
 uniform vec2 viewportSize;  // output size in pixels
 uniform int firstInstance;
-uniform float mLife, mStretch, mExpand, mQuant, mFlutA, mFlutW;  // the material's row
-uniform int mShape;
-flat out int piece;
+flat out PieceView view;  // what the piece programs need of the piece, worked out once here
 flat out vec4 pieceS0, pieceS1, pieceS2, pieceS3;
 
 // Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
@@ -47,69 +44,86 @@ Extent shapeExtent(float speed, float blurLen, float endB) {
   return Extent(vec2(r), r);
 }
 
+// Widens lo..hi (aspect space) by the box of the floor shadow of a piece with records S0..S3 (its
+// Gaussian is below 4e-6 beyond 3.6 widths); nothing for a piece without one.
+void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
+  if (S1.x < 0.001 || S0.y - 0.03 >= 0.2) return;
+  float persp = 2.0 / max(2.0 + S3.x, 0.35);
+  float cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
+  float sz0 = S2.x * persp;
+  float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
+  lo = min(lo, vec2(cpx - r, 0.03 - r / 5.0));
+  hi = max(hi, vec2(cpx + r, min(0.03 + r / 5.0, 0.08)));
+}
+
 void main() {
   int instance = gl_InstanceID + firstInstance;
-  piece = instance % 96;
+  int piece = instance % 96;
   ivec2 texel = ivec2(piece, 0);
   pieceS0 = texelFetch(s0Tex, texel, 0);
   pieceS1 = texelFetch(s1Tex, texel, 0);
   pieceS2 = texelFetch(s2Tex, texel, 0);
   pieceS3 = texelFetch(s3Tex, texel, 0);
-  float life = pieceS1.x;
-  vec2 mid = vec2(aspect / 2.0, 0.5);
-  float persp = 2.0 / max(2.0 + pieceS3.x, 0.35);
-  vec2 cp = mid + (vec2(pieceS0.x * aspect, pieceS0.y) - mid) * persp;
-  vec2 vP = vec2(pieceS0.z * aspect, pieceS0.w) * persp;
-  float speed = length(vP);
-  float sz0 = pieceS2.x * persp;
+  view = pieceView(piece, pieceS0, pieceS1, pieceS2, pieceS3);
+  PieceView v = view;
 
   // A box in aspect space: centre, unit axis, half-lengths from the centre back and forth along
   // the axis, and half its width across it; empty unless set below.
   vec2 centre = vec2(0.0), e = vec2(1.0, 0.0), along = vec2(-1.0);
   float across = -1.0;
+  bool oval = false;  // the shape lies in the ellipse inside the box
   if (instance >= 96) {
-    // The shadow's Gaussian is below 4e-6 beyond 3.6 widths.
-    if (life >= 0.001 && pieceS0.y - 0.03 < 0.2) {
-      float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
-      float bottom = 0.03 - r / 5.0, top = min(0.03 + r / 5.0, 0.08);
-      centre = vec2(cp.x, 0.5 * (bottom + top));
-      along = vec2(r);
-      across = 0.5 * (top - bottom);
+    vec2 lo = vec2(1e9), hi = vec2(-1e9);
+    if (instance < 192) {
+      addShadowBox(pieceS0, pieceS1, pieceS2, pieceS3, lo, hi);
+    } else {
+      for (int i = 0; i < 96; ++i) {
+        ivec2 t = ivec2(i, 0);
+        addShadowBox(texelFetch(s0Tex, t, 0), texelFetch(s1Tex, t, 0), texelFetch(s2Tex, t, 0), texelFetch(s3Tex, t, 0),
+                     lo, hi);
+      }
     }
-  } else if (life > 0.0) {
-    float ext = sz0 * (1.0 + mStretch * speed * 8.0) * (1.0 + mExpand) * 1.7 + 0.2 * mFlutA + speed * lastDt * 1.5;
-    float age = (1.0 - life) * mLife;
-    float endB = 1.0 - smoothstep(0.0, 0.5, life);
-    float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
-    float blurLen = speed * lastDt * 0.5 / max(sz, 1e-4);
-    Extent shape = shapeExtent(speed, blurLen, endB);
-    centre = cp + vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + pieceS2.y), 0.0) * persp;
-    along = shape.along * sz;
-    across = shape.across * sz;
+    if (hi.x >= lo.x) {
+      centre = 0.5 * (lo + hi);
+      along = vec2(0.5 * (hi.x - lo.x));
+      across = 0.5 * (hi.y - lo.y);
+    }
+  } else if (v.life > 0.0) {
+    Extent shape = shapeExtent(v.speed, v.blurLen, v.endB);
+    oval = mShape != 6;
+    centre = v.cp + v.flutter;
+    along = shape.along * v.sz;
+    across = shape.across * v.sz;
     if (mShape == 3 || mShape == 6) {
-      e = speed > 1e-4 ? vP / speed : vec2(0.0, mShape == 3 ? -1.0 : 1.0);
-    } else if (speed > 1e-4 && mQuant <= 0.5) {
+      e = v.e;
+    } else if (v.speed > 1e-4 && mQuant <= 0.5) {
       // The motion blur squeezes the shape's coordinates along its travel: it reaches that much
       // further that way.
-      e = vP / speed;
-      along *= 1.0 + blurLen;
+      e = v.e;
+      along *= 1.0 + v.blurLen;
     }
     if (mQuant > 0.5) {  // pixel snap: the shape sits at the snapped centre, unsqueezed
-      float q = max(sz, 0.004);
-      centre = (floor(cp / q) + 0.5) * q;
+      float q = max(v.sz, 0.004);
+      centre = (floor(v.cp / q) + 0.5) * q;
     }
     // The reach, when that is the smaller box.
-    if (ext * ext < (along.x + along.y) * across * 0.5) {
-      centre = cp;
+    if (v.ext * v.ext < (along.x + along.y) * across * 0.5) {
+      centre = v.cp;
       e = vec2(1.0, 0.0);
-      along = vec2(ext);
-      across = ext;
+      along = vec2(v.ext);
+      across = v.ext;
+      oval = true;
     }
   }
-  int corner = gl_VertexID % 6;
-  vec2 t = vec2(corner == 1 || corner == 2 || corner == 4 ? 1.0 : 0.0, corner == 2 || corner == 4 || corner == 5 ? 1.0 : 0.0);
-  float margin = 2.0 / viewportSize.y;
-  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, t.x) + vec2(-e.y, e.x) * mix(-across - margin, across + margin, t.y);
+  // Eighteen vertices: a fan of six triangles round the eight corners of an octagon that holds the
+  // ellipse inside the box (a seventh less than the box), or, for boxes that are not oval (sparks'
+  // streaks and shadows), the box itself with corners repeated.
+  int index = gl_VertexID % 18, corner = index % 3 == 0 ? 0 : index / 3 + index % 3;
+  float angle = (float(corner) + 0.5) * 0.785398;
+  vec2 u = vec2(cos(angle), sin(angle)) / 0.92388;
+  if (!oval) u = sign(u);
+  float margin = 0.5 / viewportSize.y;
+  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, 0.5 * u.x + 0.5) + vec2(-e.y, e.x) * (across + margin) * u.y;
   bool empty = across < 0.0;
   gl_Position = empty ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(vec2(p.x / aspect, p.y) * 2.0 - 1.0, 0.0, 1.0);
 }

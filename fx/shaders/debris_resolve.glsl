@@ -1,6 +1,10 @@
 // The layered debris draw's last pass, over the boxes only (the effect's picture has been copied
 // to the output first): the effect's picture composited with the layers the pieces were drawn
-// into. A pixel in two boxes is written twice with the same colour.
+// into. A pixel in two boxes is written twice with the same colour. DEBRIS_LAYERS says which
+// layers a material draws into (1 colours, 2 glows, 3 both); the others are not read.
+// DEBRIS_SAME_SIZE: the effect's picture has the output's size, so its texels are read as they are.
+// The layers (nearest filtering) are sampled at their texel centres: on llvmpipe that is cheaper
+// than fetching the float texels by index.
 uniform sampler2D fxTex;
 uniform sampler2D frontTex;
 uniform sampler2D backTex;
@@ -11,9 +15,23 @@ out vec4 fragColor;
 
 void main() {
   vec2 pixel = gl_FragCoord.xy - viewportRect.xy;
-  ivec2 texel = ivec2(pixel);
-  vec4 glowFront = texelFetch(glowFrontTex, texel, 0);
-  fragColor = composite(texture(fxTex, pixel / viewportRect.zw), texelFetch(frontTex, texel, 0),
-                        texelFetch(backTex, texel, 0), glowFront.rgb, texelFetch(glowBackTex, texel, 0).rgb,
-                        glowFront.a);
+  vec2 at = pixel / viewportRect.zw;
+  vec4 glowFront = texture(glowFrontTex, at);  // alpha: the floor shadow, drawn by every material
+#if (DEBRIS_LAYERS & 1) != 0
+  vec4 front = texture(frontTex, at), back = texture(backTex, at);
+#else
+  vec4 front = vec4(0.0), back = vec4(0.0);
+#endif
+#if (DEBRIS_LAYERS & 2) != 0
+  vec3 glowBack = texture(glowBackTex, at).rgb;
+#else
+  vec3 glowBack = vec3(0.0);
+  glowFront.rgb = vec3(0.0);
+#endif
+#ifdef DEBRIS_SAME_SIZE
+  vec4 f = texelFetch(fxTex, ivec2(pixel), 0);
+#else
+  vec4 f = texture(fxTex, at);
+#endif
+  fragColor = composite(f, front, back, glowFront.rgb, glowBack, glowFront.a);
 }

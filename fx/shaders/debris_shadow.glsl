@@ -1,7 +1,6 @@
 // A piece's floor contact shadow in the layered debris draw: the darkest shadow at a pixel wins
 // (blended by maximum into the alpha of the third layer); the other layers are left as they are.
 uniform vec2 viewportSize;  // the layers' size
-flat in int piece;
 flat in vec4 pieceS0, pieceS1, pieceS2, pieceS3;
 layout(location = 0) out vec4 front;
 layout(location = 1) out vec4 back;

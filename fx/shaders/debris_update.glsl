@@ -1,8 +1,8 @@
 // One step of every debris piece: living pieces fly, fall, tumble and bounce off the moving body,
-// the floor and the frame sides; dead ones may be born where the person's outline moves fast. All
-// four stages compute the same new state and each keeps one quarter of it: 0 position and
-// velocity, 1 life, gravity, angle and spin, 2 size, phase seed, spawned flag and lifespan factor,
-// 3 depth, depth velocity, tilt and tilt speed.
+// the floor and the frame sides; dead ones may be born where the person's outline moves fast. The
+// new state goes to the four state textures at once: position and velocity; life, gravity, angle
+// and spin; size, phase seed, spawned flag and lifespan factor; depth, depth velocity, tilt and
+// tilt speed.
 uniform sampler2D fxTex;  // the effect's picture this frame
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
@@ -17,11 +17,13 @@ uniform float amount;
 uniform float inertia;
 uniform float seed;
 uniform float aspect;
-uniform int stage;
 uniform float mG, mTau, mInherit, mPop, mSpin, mLife, mSizeMin, mSizeMax, mSpawn, mDrip, mTurb, mSizeBy, mRest, mFric;
 uniform float mCollide;  // the material's collision strength times `Collide`
 uniform float mFloor;    // `Ground`
-out vec4 fragColor;
+layout(location = 0) out vec4 state0;
+layout(location = 1) out vec4 state1;
+layout(location = 2) out vec4 state2;
+layout(location = 3) out vec4 state3;
 
 // The gradient of the wide-blurred mask in aspect space; it points into the person.
 vec2 wideGradient(vec2 p) {
@@ -176,12 +178,8 @@ void main() {
   else if (h21(vec2(i, seed)) < min(amount * 0.6 * mSpawn, 0.95))
     spawn(p, i);
 
-  if (stage == 0)
-    fragColor = vec4(p.pos, p.vel);
-  else if (stage == 1)
-    fragColor = vec4(max(p.life, 0.0), p.grav, p.angle, p.spin);
-  else if (stage == 2)
-    fragColor = vec4(p.size, p.phase, p.spawned, p.lifespan);
-  else
-    fragColor = vec4(p.z, p.vz, p.tilt, p.tiltSpeed);
+  state0 = vec4(p.pos, p.vel);
+  state1 = vec4(max(p.life, 0.0), p.grav, p.angle, p.spin);
+  state2 = vec4(p.size, p.phase, p.spawned, p.lifespan);
+  state3 = vec4(p.z, p.vz, p.tilt, p.tiltSpeed);
 }

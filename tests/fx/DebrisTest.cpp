@@ -426,6 +426,106 @@ TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece
   target.Release();
 }
 
+TEST_F(DebrisTest, TheLayeredDrawScalesTheEffectUpFillsOnlyTheHostsViewportAndGivesItsStateBack) {
+  // The effect drawn at half the output's size. The same pieces drawn with the material's own
+  // program at the origin of a target of the output's size (which must match every pixel visiting
+  // every piece), and inside a larger host framebuffer at an offset, with blending on and a colour
+  // mask set by the host: the viewport holds the same picture, the rest keeps the host's marker,
+  // and the host's blend state and colour mask come back.
+  const int w = 96, h = 54, x0 = 6, y0 = 4, fw = w + 10, fh = h + 7;
+  ASSERT_TRUE(debris.Ensure(w / 2, h / 2, w, h));
+  {
+    std::vector<uint8_t> source(size_t(w / 2) * (h / 2) * 4);
+    for (size_t k = 0; k < source.size(); k += 4) {
+      const bool left = (k / 4) % (w / 2) < size_t(w / 4);
+      source[k] = left ? 90 : 0, source[k + 1] = left ? 120 : 0, source[k + 2] = left ? 60 : 0;
+      source[k + 3] = left ? 255 : 0;
+    }
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w / 2, h / 2, GL_RGBA, GL_UNSIGNED_BYTE, source.data());
+    const std::vector<uint8_t> atlas(384 * 256 * 4, 200);  // grey, opaque enough to show
+    ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[10] = {{0.3f, 0.5f, 0.4f, 0.2f}, {0.9f, 1.0f, 0.3f, 1.0f}, {0.15f, 1.3f, 0, 1}, {0.0f, 0, 0.2f, 0}};
+  pieces[11] = {{0.35f, 0.55f, -0.3f, 0.1f}, {0.2f, 1.0f, 1.1f, 0.0f}, {0.12f, 7.7f, 0, 1}, {-0.5f, 0, 2.0f, 0}};
+  pieces[12] = {{0.8f, 0.1f, 0.1f, 0.0f}, {0.8f, 1.0f, 0.0f, 0.0f}, {0.1f, 4.4f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  RenderTarget origin, host;
+  ASSERT_TRUE(origin.Create(w, h, GL_RGBA8));
+  ASSERT_TRUE(host.Create(fw, fh, GL_RGBA8));
+  auto readOrigin = [&](auto draw) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    ffglex::ScopedFBOBinding binding(origin.framebuffer);
+    ffglex::ScopedViewport keep;
+    draw();
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  for (int row : {0, 5, 7}) {  // colours only, colours and glows, glows only
+    SCOPED_TRACE("row " + std::to_string(row));
+    const GLint atOrigin[4] = {0, 0, w, h}, atOffset[4] = {x0, y0, w, h};
+    for (int wait = 0; !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+      readOrigin([&] { debris.Draw(atOrigin, 1.0f / 60.0f, row, quad); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(debris.SpecialisedDrawReady(row));
+    const std::vector<uint8_t> want = readOrigin([&] { debris.Draw(atOrigin, 1.0f / 60.0f, row, quad); });
+    const std::vector<uint8_t> literalPicture = readOrigin([&] { literal.Draw(debris, pieces, row, w, h); });
+    std::vector<uint8_t> got(size_t(fw) * fh * 4);
+    {
+      ffglex::ScopedFBOBinding binding(host.framebuffer);
+      ffglex::ScopedViewport keep;
+      glViewport(0, 0, fw, fh);
+      glClearColor(7 / 255.0f, 8 / 255.0f, 9 / 255.0f, 10 / 255.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnablei(GL_BLEND, 0);
+      glBlendFuncSeparatei(0, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+      glColorMaski(2, GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+      glViewport(x0, y0, w, h);
+      debris.Draw(atOffset, 1.0f / 60.0f, row, quad);
+      GLint src = 0, dst = 0;
+      glGetIntegeri_v(GL_BLEND_SRC_RGB, 0, &src);
+      glGetIntegeri_v(GL_BLEND_DST_RGB, 0, &dst);
+      GLboolean mask[4] = {};
+      glGetBooleani_v(GL_COLOR_WRITEMASK, 2, mask);
+      EXPECT_TRUE(glIsEnabledi(GL_BLEND, 0));
+      EXPECT_EQ(src, GL_SRC_ALPHA);
+      EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+      EXPECT_TRUE(mask[0] == GL_TRUE && mask[1] == GL_FALSE && mask[2] == GL_TRUE && mask[3] == GL_FALSE);
+      glDisablei(GL_BLEND, 0);
+      glBlendFuncSeparatei(0, GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+      glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glReadPixels(0, 0, fw, fh, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+    }
+    int differ = 0, unlike = 0, outside = 0, shown = 0;
+    for (int y = 0; y < fh; ++y)
+      for (int x = 0; x < fw; ++x)
+        for (int k = 0; k < 4; ++k) {
+          const int value = got[(size_t(y) * fw + x) * 4 + k];
+          if (x < x0 || x >= x0 + w || y < y0 || y >= y0 + h) {
+            outside += value != 7 + k;
+            continue;
+          }
+          const size_t i = (size_t(y - y0) * w + (x - x0)) * 4 + k;
+          differ += value != want[i];
+          unlike += std::abs(want[i] - literalPicture[i]) > 1;
+          // Away from the effect's own edge, which the scaling blurs.
+          if (std::abs(x - x0 - w / 2) > 2)
+            shown += std::abs(want[i] - (x - x0 < w / 2 ? std::array<int, 4>{90, 120, 60, 255}[k] : 0)) > 8;
+        }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(shown, 200);  // the pieces are there to compare
+  }
+  origin.Release();
+  host.Release();
+}
+
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
   auto s = StartSession(32, 32);
   const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
