@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Embedded.h"
 #include "ScopedBindings.h"
@@ -18,6 +19,25 @@ namespace fx {
 int AnalysisFields::HeightFor(int viewportWidth, int viewportHeight) {
   const double wanted = double(kWidth) * std::max(1, viewportHeight) / std::max(1, viewportWidth);
   return static_cast<int>(std::clamp(std::round(wanted), 16.0, double(kMaxHeight)));
+}
+
+namespace {
+
+bool MentionsAny(const std::string& text, std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    if (text.find(name) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+bool AnalysisFields::TextReadsMotionField(const std::string& text) {
+  return MentionsAny(text, {"motionAt", "motionField"});
+}
+
+// `make3DPM` swings its key light with the body's velocity.
+bool AnalysisFields::TextReadsPhysics(const std::string& text) {
+  return MentionsAny(text, {"bodyVel", "inertiaD", "inertiaP", "physField", "make3DPM"});
 }
 
 bool AnalysisFields::CompilePrograms(bool withMotion) {
@@ -61,6 +81,7 @@ bool AnalysisFields::Ensure(int viewportWidth, int viewportHeight, bool withMoti
   physField.Clear();
   physVelocity.Clear();
   maskHistoryWarm = motionWarm = physWarm = 2;
+  motionPaused = physicsPaused = false;
   analysisWidth = kWidth;
   analysisHeight = height;
   fresh = true;
@@ -140,6 +161,8 @@ void AnalysisFields::RunMask(const TextureView& input, const MaskSettings& setti
 
 void AnalysisFields::RunMotion(const TextureView& input, float sensitivity, float decay,
                                const ffglex::FullScreenQuad& quad) {
+  if (motionPaused) motionWarm = 2;  // the cleared field is a fresh one
+  motionPaused = false;
   TextureUnits units;
   glUseProgram(motionProgram.Name());
   units.Bind(motionProgram, "inputTexture", 0, input.texture);
@@ -154,7 +177,22 @@ void AnalysisFields::RunMotion(const TextureView& input, float sensitivity, floa
   CountDown(motionWarm);
 }
 
+void AnalysisFields::PauseMotion() {
+  if (motionPaused || !motionField.Current().Valid()) return;
+  motionField.Clear();
+  motionPaused = true;
+}
+
+void AnalysisFields::PausePhysics() {
+  if (physicsPaused) return;
+  physField.Clear();
+  physVelocity.Clear();
+  physicsPaused = true;
+}
+
 void AnalysisFields::RunPhysics(float dt, float inertia, const ffglex::FullScreenQuad& quad) {
+  if (physicsPaused) physWarm = 2;  // the cleared field is a fresh one
+  physicsPaused = false;
   TextureUnits units;
   glUseProgram(flowInputProgram.Name());
   units.Bind(flowInputProgram, "fieldTex", 0, MaskField());

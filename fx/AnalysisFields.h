@@ -2,6 +2,8 @@
 // The low-resolution analysis fields computed every frame before the effect runs: the person mask
 // with two blurs and luma, smoothed over time; the motion field; the body's velocity from optical
 // flow of the soft mask and the damped spring it drives. All 480 texels wide, `GL_RGBA16F`.
+#include <string>
+
 #include "FullScreenQuad.h"
 #include "GLProgram.h"
 #include "InternalPass.h"
@@ -24,6 +26,11 @@ class AnalysisFields {
   static constexpr int kMaxHeight = 960;
   static int HeightFor(int viewportWidth, int viewportHeight);
 
+  // Whether effect text reads the motion field or the physics field, through the common library's
+  // helpers or the samplers themselves.
+  static bool TextReadsMotionField(const std::string& text);
+  static bool TextReadsPhysics(const std::string& text);
+
   bool CompilePrograms(bool withMotion);
   void FreePrograms();
 
@@ -38,6 +45,10 @@ class AnalysisFields {
   void RunMotion(const TextureView& input, float sensitivity, float decay, const ffglex::FullScreenQuad& quad);
   // The physics pass with this frame's interval.
   void RunPhysics(float dt, float inertia, const ffglex::FullScreenQuad& quad);
+  // For frames where nothing reads the field: it rests at zero, and the next run starts over as a
+  // freshly made field does.
+  void PauseMotion();
+  void PausePhysics();
 
   GLuint MaskField() { return maskHistory.Current().texture; }
   GLuint MotionField() { return motionField.Current().texture; }
@@ -55,6 +66,7 @@ class AnalysisFields {
   RenderTarget flowInput, ringInput;
   int analysisWidth = 0, analysisHeight = 0;
   int maskHistoryWarm = 2, motionWarm = 2, physWarm = 2;
+  bool motionPaused = false, physicsPaused = false;
 
  private:
   bool MakePhysicsFramebuffers();

@@ -150,6 +150,8 @@ void FXBase::AssembleEffectShader(const char* source, bool make3D, int material,
   switches.brand = brandEnabled;
   SetFragmentShader(fx::AssembleMainText(text, switches));
   effectText = text;
+  effectReadsMotion = fx::AnalysisFields::TextReadsMotionField(text);
+  effectReadsPhysics = fx::AnalysisFields::TextReadsPhysics(text);
   generalSwitches = switches;
   preSource = preEnabled ? fx::AssemblePassText(text, fx::PassVariant::Pre) : std::string();
   stateSource = stateEnabled ? fx::AssemblePassText(text, fx::PassVariant::State) : std::string();
@@ -274,10 +276,16 @@ void FXBase::RunStabGroup(FrameSetup& f) {
 void FXBase::RunFieldsGroup(const FrameSetup& f) {
   Mark(fx::kGroupFields);
   fields.RunMask(f.input, f.mask, quad);
-  if (frameworkMotion) fields.RunMotion(f.input, host::ReadFloat(*this, "Motion_Sens", 0.5f), ReadDecay(0.9f), quad);
+  if (MotionFieldRead())
+    fields.RunMotion(f.input, host::ReadFloat(*this, "Motion_Sens", 0.5f), ReadDecay(0.9f), quad);
+  else if (frameworkMotion)
+    fields.PauseMotion();
   // The reveal, motion and smoothing above used the previous frame's interval; physics uses this one.
   UpdateFrameInterval();
-  fields.RunPhysics(frameDt, host::ReadFloat(*this, "Inertia", 1.0f), quad);
+  if (PhysicsRead())
+    fields.RunPhysics(frameDt, host::ReadFloat(*this, "Inertia", 1.0f), quad);
+  else
+    fields.PausePhysics();
   SetViewport(f.hostViewport);
   OnFieldsReady();
 }
@@ -388,13 +396,28 @@ bool FXBase::EnsureScaledOutput(int renderWidth, int renderHeight) {
   return true;
 }
 
+bool FXBase::DebrisWanted() const {
+  return host::ReadOption(*this, "Material", 0) != 0 && host::ReadFloat(*this, "Debris", 0.0f) > 0.001f;
+}
+
+// The motion field exists when the framework owns the motion parameters; it is read by the effect's
+// text and by debris (pieces spawn where the outline moves).
+bool FXBase::MotionFieldRead() const {
+  return frameworkMotion && (effectReadsMotion || DebrisWanted());
+}
+
+// The physics field is read by the effect's text, by generic inertia unless `Inertia` is 0 (it
+// scales the displacement), by the 3D block while it draws, and by debris (the body's velocity).
+bool FXBase::PhysicsRead() const {
+  return effectReadsPhysics || (generalSwitches.genericInertia && host::ReadFloat(*this, "Inertia", 1.0f) != 0.0f) ||
+         (generalSwitches.make3D && host::ReadFloat(*this, "Studio_3D", 0.0f) > 0.001f) || DebrisWanted();
+}
+
 // Debris draws the final picture itself from the effect's picture at the render size; otherwise a
 // reduced render scale draws into the scaled target for the blit, or the effect draws straight
 // into the host framebuffer. A target that cannot be made falls through to the next choice.
 FXBase::MainTarget FXBase::ChooseMainTarget(const FrameSetup& f) {
-  const int material = host::ReadOption(*this, "Material", 0);
-  if (material != 0 && host::ReadFloat(*this, "Debris", 0.0f) > 0.001f &&
-      debris.Ensure(f.renderWidth, f.renderHeight, f.hostViewport[2], f.hostViewport[3]))
+  if (DebrisWanted() && debris.Ensure(f.renderWidth, f.renderHeight, f.hostViewport[2], f.hostViewport[3]))
     return MainTarget::Debris;
   // Switched off (or not makeable): the pieces go, and so does their memory.
   debris.Release();

@@ -35,6 +35,7 @@ class AnalysisFieldsTest : public zoltest::ProbeTest {
     unsetenv("ZOL_PROBE_PRE");
     unsetenv("ZOL_PROBE_STATE");
     unsetenv("FX_FACE_SYNC");
+    unsetenv("FX_HOST_TIME");
   }
 
   // A probe instance whose `kind` is its EffectKind.
@@ -224,6 +225,69 @@ TEST_F(AnalysisFieldsTest, BodyVelocityAndSpringFollowAMovingFigure) {
       EXPECT_LT(largestD, 0.001f);  // never driven
     }
   }
+}
+
+int MaxDifference(const HostPicture& a, const HostPicture& b) {
+  int most = 0;
+  for (size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) most = std::max(most, std::abs(a.px[i] - b.px[i]));
+  return most;
+}
+
+TEST_F(AnalysisFieldsTest, UnreadPhysicsRestsAndRestartsAsNew) {
+  // A keyed disc that keeps moving right. With `Inertia` 0 and `Studio_3D` 0 nothing reads the
+  // physics field; `Studio_3D` swings its key light with the body's velocity.
+  auto disc = [](int frame) { return zoltest::DiscImage(128, 72, 30.0f + 1.5f * frame, 36.0f, 14.0f); };
+  setenv("FX_HOST_TIME", "1", 1);  // the outline's grain follows the frames' time, not the clock
+  auto start = [&](const char* shader, float studio3D) {
+    auto s = StartProbe(shader, 128, 72, 0);
+    Set(*s, "Inertia", 0.0f);
+    Set(*s, "Edge_Smooth", 0.0f);
+    Set(*s, "Studio_3D", studio3D);
+    return s;
+  };
+  // Relit for 5 frames, then unread for 5.
+  auto resting = start(kPassThrough, 1.0f);
+  // Reads the body's velocity at no weight: the field is computed every frame.
+  auto reading = start("void main() { fragColor = texture(inputTexture, i_uv) + 0.0 * bodyVel(i_uv).x; }\n", 1.0f);
+  auto relitThroughout = start(kPassThrough, 1.0f);
+  for (int frame = 0; frame < 10; ++frame) {
+    if (frame == 5) {
+      Set(*resting, "Studio_3D", 0.0f);
+      Set(*reading, "Studio_3D", 0.0f);
+    }
+    const HostPicture out = Render(*resting, disc(frame), frame / 60.0);
+    EXPECT_LE(MaxDifference(out, Render(*reading, disc(frame), frame / 60.0)), 1) << "frame " << frame;
+    Render(*relitThroughout, disc(frame), frame / 60.0);
+  }
+  // Switched on, the field starts over exactly as in an instance made now.
+  Set(*resting, "Studio_3D", 1.0f);
+  auto fresh = start(kPassThrough, 1.0f);
+  int historyShows = 0;
+  for (int frame = 10; frame < 16; ++frame) {
+    const HostPicture out = Render(*resting, disc(frame), frame / 60.0),
+                      want = Render(*fresh, disc(frame), frame / 60.0);
+    EXPECT_LE(MaxDifference(out, want), 1) << "frame " << frame;
+    historyShows = std::max(historyShows, MaxDifference(Render(*relitThroughout, disc(frame), frame / 60.0), want));
+  }
+  EXPECT_GE(historyShows, 4);  // a field with a history would show
+}
+
+TEST_F(AnalysisFieldsTest, MotionFieldShowsWhereThePictureMoved) {
+  // g of the motion field: this frame's motion. A white patch jumps right between frames 3 and 4.
+  const char* shader = "void main() { fragColor = vec4(vec3(motionAt(i_uv / maxUV).g), 1.0); }\n";
+  auto patch = [](int x0) {
+    zolfx::Image img = zoltest::SolidImage(128, 64, 0, 0, 0);
+    for (int y = 16; y < 48; ++y)
+      for (int x = x0; x < x0 + 32; ++x) img.Pixel(x, y)[0] = img.Pixel(x, y)[1] = img.Pixel(x, y)[2] = 255;
+    return img;
+  };
+  auto s = StartProbe(shader, 128, 64);
+  for (int frame = 0; frame < 4; ++frame) EXPECT_EQ(Render(*s, patch(8), frame / 60.0).Byte(24, 32, 0), 0);
+  const HostPicture out = Render(*s, patch(80), 4 / 60.0);
+  EXPECT_EQ(out.Byte(24, 32, 0), 255);  // where the patch left
+  EXPECT_EQ(out.Byte(96, 32, 0), 255);  // where it arrived
+  EXPECT_EQ(out.Byte(60, 32, 0), 0);    // black before and after
+  EXPECT_EQ(out.Byte(24, 4, 0), 0);
 }
 
 // ---- Sizes and samplers ----
