@@ -479,7 +479,7 @@ void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& q
 
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
-  const GLuint program = LayeredProgram(row);
+  const GLuint program = specialise ? LayeredProgram(row) : 0;
   if (program && layers.Ensure(viewport[2], viewport[3]))
     DrawLayered(program, viewport, dt, m, quad);
   else

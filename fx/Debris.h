@@ -54,6 +54,10 @@ class Debris {
     return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
   }
 
+  // False: every frame is drawn by the general program, tile by tile (for a driver that
+  // miscompiles the material's own programs).
+  bool specialise = true;
+
   float Aspect() const { return debrisHeight < 1 ? 1.7778f : float(debrisWidth) / float(debrisHeight); }
 
   RenderTarget debrisSource;

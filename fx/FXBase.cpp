@@ -35,7 +35,9 @@ void Mark(fx::PassGroup group) {
 
 }  // namespace
 
-FXBase::FXBase() : specialise(!platform::GetEnv("FX_GENERAL_PROGRAM").has_value()) {}
+FXBase::FXBase() : specialise(!platform::GetEnv("FX_GENERAL_PROGRAM").has_value()) {
+  debris.specialise = specialise;
+}
 
 float FXBase::RenderScaleFactor(int option, int w, int h) {
   switch (option) {

@@ -426,6 +426,57 @@ TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece
   target.Release();
 }
 
+TEST_F(DebrisTest, WithoutSpecialisingEveryFrameIsDrawnTileByTileAndEqualsEveryPixelVisitingEveryPiece) {
+  // As FX_GENERAL_PROGRAM asks: the general program draws every frame, and the material's own
+  // program is never built. Fast, big and overlapping pieces on an opaque left half.
+  const int w = 128, h = 72;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  {
+    std::vector<uint8_t> source(size_t(w) * h * 4), atlas(384 * 256 * 4);
+    for (size_t k = 0; k < source.size(); k += 4)
+      if ((k / 4) % w < size_t(w / 2)) source[k] = 90, source[k + 1] = 120, source[k + 2] = 60, source[k + 3] = 255;
+    for (size_t k = 0; k < atlas.size(); ++k) atlas[k] = uint8_t(100 + (k * 7) % 150);
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, source.data());
+    ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[2] = {{0.3f, 0.5f, 0.9f, 0.3f}, {0.9f, 1.0f, 0.3f, 1.0f}, {0.15f, 1.3f, 0, 1}, {0.0f, 0, 0.2f, 0}};
+  pieces[9] = {{0.33f, 0.52f, -0.2f, 0.1f}, {0.3f, 1.0f, 1.1f, 0.0f}, {0.12f, 7.7f, 0, 1}, {-0.5f, 0, 2.0f, 0}};
+  pieces[60] = {{0.7f, 0.12f, 0.1f, 0.0f}, {0.8f, 1.0f, 0.0f, 0.0f}, {0.1f, 4.4f, 0, 1}, {0.3f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  debris.specialise = false;
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  RenderTarget target;
+  ASSERT_TRUE(target.Create(w, h, GL_RGBA8));
+  const GLint viewport[4] = {0, 0, w, h};
+  auto render = [&](auto draw) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    ffglex::ScopedFBOBinding binding(target.framebuffer);
+    ffglex::ScopedViewport keep;
+    draw();
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  };
+  for (int row = 0; row < fx::kDebrisMaterials; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const std::vector<uint8_t> tiled = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+    const std::vector<uint8_t> want = render([&] { literal.Draw(debris, pieces, row, w, h); });
+    EXPECT_FALSE(debris.SpecialisedDrawReady(row));
+    int differ = 0, shown = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+      differ += std::abs(tiled[k] - want[k]) > 1;
+      const int source = (k / 4) % w < size_t(w / 2) ? std::array<int, 4>{90, 120, 60, 255}[k % 4] : 0;
+      shown += std::abs(tiled[k] - source) > 8;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shown, 300);  // the pieces are there to compare
+  }
+  target.Release();
+}
+
 TEST_F(DebrisTest, TheLayeredDrawScalesTheEffectUpFillsOnlyTheHostsViewportAndGivesItsStateBack) {
   // The effect drawn at half the output's size. The same pieces drawn with the material's own
   // program at the origin of a target of the output's size (which must match every pixel visiting
