@@ -31,16 +31,19 @@ vec4 hackCutOut(vec2 P, float px, int k, vec2 c, float ed, vec2 ax, vec2 ay, flo
   return top;
 }
 
-// Whether face i can draw at P: not faint, and P near enough its box (d2 is the distance outside it).
+// How far P lies outside the box lo..hi (negative inside).
+float outsideBox(vec2 P, vec2 lo, vec2 hi) {
+  vec2 fc = (lo + hi) * 0.5;
+  vec2 bh = (hi - lo) * 0.5;
+  return max(abs(P.x - fc.x) - bh.x, abs(P.y - fc.y) - bh.y);
+}
+
+// Whether face i can draw at P: not faint, and P near enough its box.
 bool hackFaceReaches(int i, vec2 P, float px) {
-  vec2 lo = faceLo(i);
-  vec2 hi = faceHi(i);
   float ed;
   vec2 ax, ay;
   eyeAxes(i, ed, ax, ay);
-  vec2 fc = (lo + hi) * 0.5;
-  vec2 bh = (hi - lo) * 0.5;
-  float d2 = max(abs(P.x - fc.x) - bh.x, abs(P.y - fc.y) - bh.y);
+  float d2 = outsideBox(P, faceLo(i), faceHi(i));
   return !(faceAlpha(i) < 0.05) && !(d2 > ed * (2.4 + 0.3 * Zoom + 0.3 * Offset) + 4.0 * px);
 }
 
@@ -69,8 +72,7 @@ vec4 styleFeatureHack(FacePixel f) {
     vec2 ax, ay;
     eyeAxes(i, ed, ax, ay);
     vec2 fc = (lo + hi) * 0.5;
-    vec2 bh = (hi - lo) * 0.5;
-    float d2 = max(abs(P.x - fc.x) - bh.x, abs(P.y - fc.y) - bh.y);
+    float d2 = outsideBox(P, lo, hi);
 
     vec3 hh = hash32(vec2(id, tk));
     if (Slices > 0.0 && hh.z < Slices) {
