@@ -12,6 +12,7 @@
 #include "Debris.h"
 #include "Embedded.h"
 #include "FXBase.h"
+#include "FloatTexture.h"
 #include "GLTest.h"
 #include "Pixels.h"
 #include "Probe.h"
@@ -50,15 +51,7 @@ GLuint FieldTexture(int w, int h, F texel) {
       const Texel t = texel((x + 0.5f) / w, (y + 0.5f) / h);
       data.insert(data.end(), t.begin(), t.end());
     }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  ffglex::ScopedTextureBinding binding(texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, data.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  return texture;
+  return zoltest::FloatTexture(w, h, data);
 }
 
 // The debris layer on its own, 64 x 36 (the aspect of 1280 x 720), with hand-made fields.

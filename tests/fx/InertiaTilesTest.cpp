@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "FloatTexture.h"
 #include "FullScreenQuad.h"
 #include "GLTest.h"
 #include "InertiaTiles.h"
@@ -19,13 +20,7 @@ namespace {
 GLuint FieldWithOneDisplacement(int w, int h, int hx, int hy, float d) {
   std::vector<float> data(size_t(w) * h * 4, 0.0f);
   data[(size_t(hy) * w + hx) * 4 + 2] = d;
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  ffglex::ScopedTextureBinding binding(texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, data.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  return texture;
+  return zoltest::FloatTexture(w, h, data);
 }
 
 std::vector<float> ReadTexture(GLuint texture, int w, int h) {
