@@ -515,7 +515,7 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
   glUniform1i(glGetUniformLocation(program, "firstInstance"), first);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 18, count);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
 }
 
 void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,

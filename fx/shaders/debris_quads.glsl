@@ -15,6 +15,10 @@ uniform vec2 viewportSize;  // output size in pixels
 uniform int firstInstance;
 flat out PieceView view;  // what the piece programs need of the piece, worked out once here
 flat out vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+// Where a pixel lies in its box, -1 to 1 from side to side (half a pixel of margin included), and
+// whether only the ellipse inside the box can show: see insideBox in debris_box.glsl.
+noperspective out vec2 boxAt;
+flat out float boxOval;
 
 // Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
 // own glow), in units of its size, as a rectangle along `e`: from -along.x to along.y on it and
@@ -115,13 +119,13 @@ void main() {
       oval = true;
     }
   }
-  // Eighteen vertices: a fan of six triangles round the eight corners of an octagon that holds the
-  // ellipse inside the box (a seventh less than the box), or, for boxes that are not oval (sparks'
-  // streaks and shadows), the box itself with corners repeated.
-  int index = gl_VertexID % 18, corner = index % 3 == 0 ? 0 : index / 3 + index % 3;
-  float angle = (float(corner) + 0.5) * 0.785398;
-  vec2 u = vec2(cos(angle), sin(angle)) / 0.92388;
-  if (!oval) u = sign(u);
+  // Six vertices: the box as two triangles. On a software rasteriser the blocks along a triangle's
+  // edges are shaded once per triangle, so two large triangles cost less than a closer fan round
+  // an ellipse; the fragment stages leave the pixels outside an oval box's ellipse instead.
+  const ivec2 corners[6] = ivec2[6](ivec2(-1, -1), ivec2(1, -1), ivec2(1, 1), ivec2(-1, -1), ivec2(1, 1), ivec2(-1, 1));
+  vec2 u = vec2(corners[gl_VertexID % 6]);
+  boxAt = u;
+  boxOval = oval ? 1.0 : 0.0;
   float margin = 0.5 / viewportSize.y;
   vec2 p = centre + e * mix(-along.x - margin, along.y + margin, 0.5 * u.x + 0.5) + vec2(-e.y, e.x) * (across + margin) * u.y;
   bool empty = across < 0.0;

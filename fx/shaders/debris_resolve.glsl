@@ -14,6 +14,7 @@ uniform vec4 viewportRect;  // x, y, width, height of the output in the framebuf
 out vec4 fragColor;
 
 void main() {
+  if (!insideBox()) discard;
   vec2 pixel = gl_FragCoord.xy - viewportRect.xy;
   vec2 at = pixel / viewportRect.zw;
   vec4 glowFront = texture(glowFrontTex, at);  // alpha: the floor shadow, drawn by every material
