@@ -12,7 +12,9 @@ uniform vec4 faceBox[MAXF];   // enlarged box in frame coordinates: x0, y0, x1, 
 uniform vec4 faceInfo[MAXF];  // alpha, id, confidence 0..1, age seconds
 uniform vec4 faceEyes[MAXF];  // eye 1 (xy) and eye 2 (zw)
 uniform vec4 faceNM[MAXF];    // nose (xy) and mouth centre (zw)
+#ifndef faceCount  // a program for the frame without faces has it as the constant 0
 uniform int faceCount;
+#endif
 uniform vec2 cardOff[MAXF];  // where each card was moved so cards do not overlap (P units)
 
 // Four colours per palette: tint dark, tint light, accent, label text.

@@ -1,0 +1,70 @@
+#include "TileRects.h"
+
+#include <algorithm>
+
+namespace fx {
+namespace {
+
+// Runs of equal tiles along each row, then runs that span the same columns in the rows above
+// merged into one rectangle. Tile edges fall on whole pixels, so no pixel centre lies on an edge.
+void AppendRects(const TileCover& cover, bool wanted, std::vector<TileRects::Rect>& rects) {
+  struct Run {
+    int c0, c1, r0, r1;
+  };
+  std::vector<Run> open, next;
+  auto close = [&](const Run& run) {
+    const int x0 = run.c0 * cover.Tile(), y0 = run.r0 * cover.Tile();
+    const int x1 = std::min(run.c1 * cover.Tile(), cover.Width());
+    const int y1 = std::min(run.r1 * cover.Tile(), cover.Height());
+    rects.push_back({x0, y0, x1 - x0, y1 - y0});
+  };
+  for (int r = 0; r < cover.Rows(); ++r) {
+    next.clear();
+    for (int c = 0; c < cover.Columns();) {
+      if (cover.Covered(c, r) != wanted) {
+        ++c;
+        continue;
+      }
+      const int first = c;
+      while (c < cover.Columns() && cover.Covered(c, r) == wanted) ++c;
+      auto same = std::find_if(open.begin(), open.end(), [&](const Run& o) { return o.c0 == first && o.c1 == c; });
+      if (same != open.end()) {
+        next.push_back({first, c, same->r0, r + 1});
+        open.erase(same);
+      } else {
+        next.push_back({first, c, r, r + 1});
+      }
+    }
+    for (const Run& run : open) close(run);
+    open.swap(next);
+  }
+  for (const Run& run : open) close(run);
+}
+
+}  // namespace
+
+void TileRects::Make(const TileCover& cover) {
+  covered.clear();
+  uncovered.clear();
+  AppendRects(cover, true, covered);
+  AppendRects(cover, false, uncovered);
+}
+
+void TileRects::Draw(const std::vector<Rect>& rects, const ffglex::FullScreenQuad& quad, int viewportX, int viewportY) {
+  for (const Rect& r : rects) {
+    glScissor(viewportX + r.x, viewportY + r.y, r.width, r.height);
+    quad.Draw();
+  }
+}
+
+ScopedScissor::ScopedScissor() {
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+ScopedScissor::~ScopedScissor() {
+  glDisable(GL_SCISSOR_TEST);
+  glScissor(box[0], box[1], box[2], box[3]);
+}
+
+}  // namespace fx
