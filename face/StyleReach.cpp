@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -243,12 +244,14 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
       PetalDrapeReach(f, s, r);
     else
       FaceCardReach(f, s, fr, i, r);
+    const uint32_t face = 1u << i;
     if (r.whole) {
-      cover.CoverAll();
-      return;
+      cover.CoverAll(face);
+      continue;
     }
     // Two pixels more absorb the rounding of the pixel centres.
     const double margin = 2.0 * fr.px;
-    cover.CoverFrameRect((r.x0 - margin) / fr.aspect, r.y0 - margin, (r.x1 + margin) / fr.aspect, r.y1 + margin);
+    cover.CoverFrameRect((r.x0 - margin) / fr.aspect, r.y0 - margin, (r.x1 + margin) / fr.aspect, r.y1 + margin,
+                         face);
   }
 }

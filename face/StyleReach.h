@@ -20,7 +20,7 @@ struct StyleReachSettings {
 
 class StyleReach {
  public:
-  // Covers the tiles every visible face can draw into. labelUV holds u0, v0, u1, v1 per face and
+  // Adds face i (bit i) to the tiles it can draw into, for every visible face. labelUV holds u0, v0, u1, v1 per face and
   // cardOff the card offsets (x, y per face), as the shader gets them; resolution is the shader's.
   static void Cover(const FaceUniforms& faces, const float* labelUV, const float* cardOff,
                     const StyleReachSettings& settings, float resolutionX, float resolutionY, fx::TileCover& cover);

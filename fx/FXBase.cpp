@@ -467,8 +467,10 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
   if (phase < lastPhase - 0.5f) beatCount += 1.0f;
   lastPhase = phase;
   const bool logo = BrandLogoLoaded();
+  const int compilesBefore = specialised.CompilesStarted();
   mainPass = &ChooseMainProgram(logo);
-  ffglex::GLProgram* quiet = ChooseQuietProgram(logo);
+  // At most one compile starts per frame: the quiet program waits for a frame that started none.
+  ffglex::GLProgram* quiet = specialised.CompilesStarted() == compilesBefore ? ChooseQuietProgram(logo) : nullptr;
   {
     fx::TextureUnits units;
     SetUpMainProgram(*mainPass, f, offscreenTarget, units);
@@ -561,9 +563,11 @@ bool FXBase::DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const Rend
   tileRects.Make(mainTiles);
   const int x = offscreenTarget ? 0 : f.hostViewport[0], y = offscreenTarget ? 0 : f.hostViewport[1];
   fx::ScopedScissor scissor;
-  fx::TileRects::Draw(tileRects.Covered(), quad, x, y);
+  const GLint skip = mainPass->Location("tileSkip");
+  fx::TileRects::Draw(tileRects.Covered(), quad, x, y, skip);
+  if (skip >= 0) glUniform1ui(skip, 0u);  // a uniform keeps its value for the next whole-target draw
   SetUpMainProgram(quiet, f, offscreenTarget, units);
-  fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y);
+  fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, -1);
   glUseProgram(mainPass->Name());
   return true;
 }

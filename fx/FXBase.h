@@ -41,10 +41,12 @@ class FXBase : public ffglqs::Effect {
   virtual void OnBrandDrawn() {}
   // Sets the effect's own uniforms on the pre program, before the pre pass draws.
   virtual void OnPreUniforms(ffglex::GLProgram& /*program*/) {}
-  // Marks the tiles of the main pass's target where the effect may draw its own content this frame;
-  // `resolution` is what the main program's uniform of that name holds. The other tiles are drawn
-  // with the quiet program (see quietConstants). False when the effect cannot tell: every pixel is
-  // then drawn with the main program.
+  // Marks the tiles of the main pass's target where the effect may draw its own content this frame,
+  // each with the set of the effect's items that can reach it; `resolution` is what the main
+  // program's uniform of that name holds. The main program draws the covered tiles, with its uint
+  // uniform `tileSkip` (if it has one) set to the items that cannot reach them, and 0 when it
+  // draws the whole target; the quiet program (see quietConstants) draws the rest. False when the
+  // effect cannot tell: every pixel is then drawn with the main program.
   virtual bool CoverMainTiles(fx::TileCover& /*cover*/, float /*resolutionX*/, float /*resolutionY*/) { return false; }
   // True while a brand logo is loaded (the brand mix-in knows).
   virtual bool BrandLogoLoaded() const { return false; }

@@ -147,4 +147,11 @@ int takeBit(inout uint set) {
   return bit;
 }
 
+// The faces no pixel of this draw's tiles can reach (the effect works them out per tile on the
+// CPU); 0 when a draw covers the whole target.
+uniform uint tileSkip;
+
+// The faces a pixel tests with its style's reach test: every face, less those of tileSkip.
+uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & ~tileSkip; }
+
 #endif

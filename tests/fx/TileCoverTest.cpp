@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -41,7 +42,8 @@ TEST(TileCoverTest, RectanglesCoverTheTilesTheyTouch) {
   }
 }
 
-// Every pixel lies in exactly one rectangle, among the covered ones exactly when its tile is.
+// Every pixel lies in exactly one rectangle, among the covered ones exactly when its tile is, and
+// the rectangle carries its tile's items.
 TEST(TileCoverTest, RectanglesSplitTheTargetExactlyOnce) {
   struct Pattern {
     int width, height;
@@ -56,10 +58,14 @@ TEST(TileCoverTest, RectanglesSplitTheTargetExactlyOnce) {
   for (const Pattern& p : patterns) {
     fx::TileCover cover;
     cover.Reset(p.width, p.height);
-    for (const auto& r : p.rects) cover.CoverFrameRect(r[0], r[1], r[2], r[3]);
+    for (size_t i = 0; i < p.rects.size(); ++i) {
+      const auto& r = p.rects[i];
+      cover.CoverFrameRect(r[0], r[1], r[2], r[3], 1u << i);
+    }
     fx::TileRects rects;
     rects.Make(cover);
     std::vector<int> hits(static_cast<size_t>(p.width) * p.height, 0), coveredHits(hits.size(), 0);
+    std::vector<uint32_t> items(hits.size(), 0);
     for (bool covered : {true, false})
       for (const auto& r : covered ? rects.Covered() : rects.Uncovered())
         for (int y = r.y; y < r.y + r.height; ++y)
@@ -67,16 +73,19 @@ TEST(TileCoverTest, RectanglesSplitTheTargetExactlyOnce) {
             ASSERT_TRUE(x >= 0 && y >= 0 && x < p.width && y < p.height);
             ++hits[static_cast<size_t>(y) * p.width + x];
             coveredHits[static_cast<size_t>(y) * p.width + x] += covered;
+            items[static_cast<size_t>(y) * p.width + x] = r.items;
           }
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) {
         ASSERT_EQ(hits[static_cast<size_t>(y) * p.width + x], 1) << x << ", " << y;
-        const bool tile = cover.Covered(x / fx::TileCover::kDefaultTile, y / fx::TileCover::kDefaultTile);
-        ASSERT_EQ(coveredHits[static_cast<size_t>(y) * p.width + x], tile ? 1 : 0) << x << ", " << y;
+        const uint32_t tile = cover.Items(x / fx::TileCover::kDefaultTile, y / fx::TileCover::kDefaultTile);
+        ASSERT_EQ(coveredHits[static_cast<size_t>(y) * p.width + x], tile != 0 ? 1 : 0) << x << ", " << y;
+        ASSERT_EQ(items[static_cast<size_t>(y) * p.width + x], tile) << x << ", " << y;
       }
-    // Rows of tiles with the same runs become one rectangle: the L-shaped cover takes two.
+    // Rows of tiles with the same runs and items become one rectangle: the L-shaped cover takes
+    // four (column, row, their corner, the square).
     if (p.width == 200) {
-      EXPECT_EQ(rects.Covered().size(), 3u);
+      EXPECT_EQ(rects.Covered().size(), 4u);
     }
   }
 }
