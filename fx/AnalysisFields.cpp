@@ -1,6 +1,7 @@
 #include "AnalysisFields.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 
@@ -29,7 +30,24 @@ bool MentionsAny(const std::string& text, std::initializer_list<const char*> nam
   return false;
 }
 
+// `name` standing as an identifier of its own, not as part of a longer one.
+bool MentionsIdentifier(const std::string& text, const std::string& name) {
+  auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if ((at == 0 || !identifierChar(text[at - 1])) && (end == text.size() || !identifierChar(text[end]))) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// The relief helpers (`vol3D`, `vol3DPM`, `rimTube3`, `make3DPM`) read the mask field through
+// `field`, as does `fieldGrad`.
+bool AnalysisFields::TextReadsMaskField(const std::string& text) {
+  return MentionsIdentifier(text, "field") ||
+         MentionsAny(text, {"maskField", "fieldGrad", "_surface3D", "vol3D", "rimTube3", "make3DPM"});
+}
 
 bool AnalysisFields::TextReadsMotionField(const std::string& text) {
   return MentionsAny(text, {"motionAt", "motionField"});
@@ -81,7 +99,7 @@ bool AnalysisFields::Ensure(int viewportWidth, int viewportHeight, bool withMoti
   physField.Clear();
   physVelocity.Clear();
   maskHistoryWarm = motionWarm = physWarm = 2;
-  motionPaused = physicsPaused = false;
+  maskPaused = motionPaused = physicsPaused = false;
   analysisWidth = kWidth;
   analysisHeight = height;
   fresh = true;
@@ -132,6 +150,8 @@ void AnalysisFields::ReleasePhysicsFramebuffers() {
 
 void AnalysisFields::RunMask(const TextureView& input, const MaskSettings& settings,
                              const ffglex::FullScreenQuad& quad) {
+  if (maskPaused) maskHistoryWarm = 2;  // the cleared history is a fresh one
+  maskPaused = false;
   TextureUnits units;
   glUseProgram(maskFieldProgram.Name());
   units.Bind(maskFieldProgram, "inputTexture", 0, input.texture);
@@ -175,6 +195,12 @@ void AnalysisFields::RunMotion(const TextureView& input, float sensitivity, floa
   DrawQuadInto(motionField.Other(), quad);
   motionField.Flip();
   CountDown(motionWarm);
+}
+
+void AnalysisFields::PauseMask() {
+  if (maskPaused) return;
+  maskHistory.Clear();
+  maskPaused = true;
 }
 
 void AnalysisFields::PauseMotion() {

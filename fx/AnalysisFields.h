@@ -26,8 +26,9 @@ class AnalysisFields {
   static constexpr int kMaxHeight = 960;
   static int HeightFor(int viewportWidth, int viewportHeight);
 
-  // Whether effect text reads the motion field or the physics field, through the common library's
+  // Whether effect text reads the mask, motion or physics field, through the common library's
   // helpers or the samplers themselves.
+  static bool TextReadsMaskField(const std::string& text);
   static bool TextReadsMotionField(const std::string& text);
   static bool TextReadsPhysics(const std::string& text);
 
@@ -47,6 +48,7 @@ class AnalysisFields {
   void RunPhysics(float dt, float inertia, const ffglex::FullScreenQuad& quad);
   // For frames where nothing reads the field: it rests at zero, and the next run starts over as a
   // freshly made field does.
+  void PauseMask();
   void PauseMotion();
   void PausePhysics();
 
@@ -66,7 +68,7 @@ class AnalysisFields {
   RenderTarget flowInput, ringInput;
   int analysisWidth = 0, analysisHeight = 0;
   int maskHistoryWarm = 2, motionWarm = 2, physWarm = 2;
-  bool motionPaused = false, physicsPaused = false;
+  bool maskPaused = false, motionPaused = false, physicsPaused = false;
 
  private:
   bool MakePhysicsFramebuffers();

@@ -164,19 +164,25 @@ void BlendLayers() {
 constexpr int kShadowInstances = Debris::kPieces, kShadowBandInstance = 2 * Debris::kPieces;
 
 // Which layers a material's pieces draw into: bit 0 the colours (front and back), bit 1 the glows.
-// The floor shadow, in the front glow layer's alpha, is drawn for every material.
 int LayerSet(const DebrisMaterial& m) {
   const float emissive = m.mShape == 4 ? m.mAdditive : (m.mShape == 5 || m.mShape == 6 ? 1.0f : 0.0f);
   return (emissive < 1.0f ? 1 : 0) | (emissive > 0.0f ? 2 : 0);
 }
 
-// Lets the passes write only the layers of `set`, plus the floor shadow's alpha when `shadow`.
-void MaskLayers(int set, bool shadow) {
-  const GLboolean colours = (set & 1) != 0, glows = (set & 2) != 0;
-  glColorMaski(0, colours, colours, colours, colours);
-  glColorMaski(1, colours, colours, colours, colours);
-  glColorMaski(2, glows, glows, glows, shadow);
-  glColorMaski(3, glows, glows, glows, glows);
+// Lets the passes write every channel of every layer, or, with `only` >= 0, of that layer alone.
+void MaskLayers(int only = -1) {
+  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) {
+    const GLboolean on = only < 0 || k == GLuint(only);
+    glColorMaski(k, on, on, on, on);
+  }
+}
+
+// The floor shadows' blending into `layer`: the darkest kept in alpha; the colour, drawn as 0,
+// stays as it is.
+void BlendShadows(GLuint layer) {
+  glEnablei(GL_BLEND, layer);
+  glBlendEquationSeparatei(layer, GL_FUNC_ADD, GL_MAX);
+  glBlendFunci(layer, GL_ONE, GL_ONE);
 }
 
 }  // namespace
@@ -480,7 +486,7 @@ void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& q
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
   const GLuint program = specialise ? LayeredProgram(row) : 0;
-  if (program && layers.Ensure(viewport[2], viewport[3]))
+  if (program && layers.Ensure(viewport[2], viewport[3], LayerSet(m)))
     DrawLayered(program, viewport, dt, m, quad);
   else
     DrawTiled(viewport, dt, m, quad);
@@ -515,7 +521,7 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
   glUniform1i(glGetUniformLocation(program, "firstInstance"), first);
-  glDrawArraysInstanced(GL_TRIANGLES, 0, 18, count);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
 }
 
 void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m,
@@ -533,26 +539,26 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     ffglex::ScopedFBOBinding target(layers.framebuffer);
     glViewport(0, 0, viewport[2], viewport[3]);
     // Only the pixels of this frame's boxes are cleared, drawn into and composited, and only the
-    // layers the material draws into.
-    MaskLayers(set, true);
-    glColorMaski(2, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a partial mask would read every texel first
+    // layers the material draws into are bound. Full masks: a partial mask without blending would
+    // read every texel first.
+    MaskLayers();
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
     DrawBoxes(layersClearProgram.Name(), 0, kPieces);
     DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, 1);
-    BlendLayers();
-    MaskLayers(set, false);
-    glUseProgram(program);
-    SetBoxUniforms(program, width, height, dt, m);
-    DrawBoxes(program, 0, kPieces);
-    MaskLayers(0, true);
+    // The floor shadows before the pieces: in the back layer, the pieces behind are laid over them.
+    const int shadowLayer = DebrisLayers::ShadowLayer(set);
+    MaskLayers(shadowLayer);
+    BlendShadows(GLuint(shadowLayer));
     glUseProgram(shadowProgram.Name());
     SetBoxUniforms(shadowProgram.Name(), width, height, dt, m);
     DrawBoxes(shadowProgram.Name(), kPieces, kShadowInstances);
-    for (GLuint k = 0; k < DebrisLayers::kCount; ++k) {
-      glDisablei(GL_BLEND, k);
-      glColorMaski(k, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
+    MaskLayers();
+    BlendLayers();
+    glUseProgram(program);
+    SetBoxUniforms(program, width, height, dt, m);
+    DrawBoxes(program, 0, kPieces);
+    for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);

@@ -3,6 +3,7 @@
 // fast, simulated on the GPU (one texel per piece) and drawn as small lit objects composited with
 // the effect's picture.
 #include <algorithm>
+#include <cstddef>
 
 #include "DebrisLayers.h"
 #include "DebrisMaterial.h"
@@ -53,6 +54,9 @@ class Debris {
   bool SpecialisedDrawReady(int row) const {
     return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
   }
+
+  // The memory of the layers the last layered draw used (only those its material draws into).
+  std::size_t LayerBytes() const { return layers.Bytes(); }
 
   // False: every frame is drawn by the general program, tile by tile (for a driver that
   // miscompiles the material's own programs).

@@ -3,45 +3,77 @@
 #include "ScopedBindings.h"
 
 namespace fx {
+namespace {
 
-bool DebrisLayers::Ensure(int w, int h) {
-  if (framebuffer && w == width && h == height) return true;
-  Release();
-  if (w < 1 || h < 1) return false;
+constexpr std::size_t kBytesPerTexel = 4 * sizeof(float);
+
+GLuint MakeLayer(int w, int h) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+}  // namespace
+
+bool DebrisLayers::Ensure(int w, int h, int wanted) {
+  if (framebuffer && w == width && h == height && wanted == set) return true;
+  if (w != width || h != height) Release();
+  if (w < 1 || h < 1 || wanted < 1 || wanted > 3) {
+    Release();
+    return false;
+  }
   ffglex::ScopedFBOBinding binding(0);
-  glGenFramebuffers(1, &framebuffer);
+  if (!framebuffer) glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glGenTextures(kCount, textures);
-  GLenum attachments[kCount];
+  GLenum buffers[kCount];
   {
     ffglex::ScopedTextureBinding texture(0);
     for (int k = 0; k < kCount; ++k) {
-      glBindTexture(GL_TEXTURE_2D, textures[k]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      attachments[k] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[k], GL_TEXTURE_2D, textures[k], 0);
+      const GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
+      const bool wantedLayer = Holds(wanted, k);
+      if (!wantedLayer && textures[k]) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+        glDeleteTextures(1, &textures[k]);
+        textures[k] = 0;
+      } else if (wantedLayer && !textures[k]) {
+        textures[k] = MakeLayer(w, h);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, textures[k], 0);
+      }
+      buffers[k] = wantedLayer ? attachment : GL_NONE;
     }
   }
-  glDrawBuffers(kCount, attachments);
+  glDrawBuffers(kCount, buffers);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     Release();
     return false;
   }
   width = w;
   height = h;
+  set = wanted;
   return true;
 }
 
 void DebrisLayers::Release() {
   if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
   framebuffer = 0;
-  if (textures[0]) glDeleteTextures(kCount, textures);
-  for (GLuint& texture : textures) texture = 0;
-  width = height = 0;
+  for (GLuint& texture : textures) {
+    if (texture) glDeleteTextures(1, &texture);
+    texture = 0;
+  }
+  width = height = set = 0;
+}
+
+std::size_t DebrisLayers::Bytes() const {
+  std::size_t bytes = 0;
+  for (GLuint texture : textures)
+    if (texture) bytes += std::size_t(width) * std::size_t(height) * kBytesPerTexel;
+  return bytes;
 }
 
 }  // namespace fx

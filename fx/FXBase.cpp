@@ -159,6 +159,7 @@ void FXBase::AssembleEffectShader(const char* source, bool make3D, int material,
   switches.brand = brandEnabled;
   SetFragmentShader(fx::AssembleMainText(text, switches));
   effectText = text;
+  effectReadsMask = fx::AnalysisFields::TextReadsMaskField(text);
   effectReadsMotion = fx::AnalysisFields::TextReadsMotionField(text);
   effectReadsPhysics = fx::AnalysisFields::TextReadsPhysics(text);
   generalSwitches = switches;
@@ -288,7 +289,10 @@ void FXBase::RunStabGroup(FrameSetup& f) {
 
 void FXBase::RunFieldsGroup(const FrameSetup& f) {
   Mark(fx::kGroupFields);
-  fields.RunMask(f.input, f.mask, quad);
+  if (MaskFieldRead())
+    fields.RunMask(f.input, f.mask, quad);
+  else
+    fields.PauseMask();
   if (MotionFieldRead())
     fields.RunMotion(f.input, host::ReadFloat(*this, "Motion_Sens", 0.5f), ReadDecay(0.9f), quad);
   else if (frameworkMotion)
@@ -423,6 +427,13 @@ bool FXBase::EnsureScaledOutput(int renderWidth, int renderHeight) {
 
 bool FXBase::DebrisWanted() const {
   return host::ReadOption(*this, "Material", 0) != 0 && host::ReadFloat(*this, "Debris", 0.0f) > 0.001f;
+}
+
+// The mask field is read by the effect's text, by the physics passes (the body's flow follows the
+// soft mask), by the 3D block while it draws and by debris (where pieces spawn and collide); the
+// last two read physics as well.
+bool FXBase::MaskFieldRead() const {
+  return effectReadsMask || PhysicsRead();
 }
 
 // The motion field exists when the framework owns the motion parameters; it is read by the effect's

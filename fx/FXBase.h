@@ -170,8 +170,9 @@ class FXBase : public ffglqs::Effect {
   void BindCommonTextures(ffglex::GLProgram& program, fx::TextureUnits& units, const FrameSetup& f, PassKind kind);
   MainTarget ChooseMainTarget(const FrameSetup& f);
   bool DebrisWanted() const;
-  // Whether any pass of this frame reads the motion or the physics field; when none does, it is not
-  // computed.
+  // Whether any pass of this frame reads the mask, the motion or the physics field; when none does,
+  // it is not computed.
+  bool MaskFieldRead() const;
   bool MotionFieldRead() const;
   bool PhysicsRead() const;
   // The specialisation for this frame's settings; none when the general program is as good.
@@ -192,8 +193,8 @@ class FXBase : public ffglqs::Effect {
 
   std::string effectText;  // as the effect passed it in, for the specialised programs
   fx::MainSwitches generalSwitches;
-  // Whether the effect's text reads the motion or the physics field.
-  bool effectReadsMotion = false, effectReadsPhysics = false;
+  // Whether the effect's text reads the mask, the motion or the physics field.
+  bool effectReadsMask = false, effectReadsMotion = false, effectReadsPhysics = false;
   fx::SpecialisedPrograms specialised;
   ffglex::GLProgram* mainPass = &mainProgram;
   // Set "FX_GENERAL_PROGRAM" in the environment to draw every frame with the general program.

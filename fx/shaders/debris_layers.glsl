@@ -7,10 +7,11 @@ uniform vec2 viewportSize;  // the layers' size
 flat in PieceView view;  // of this box's piece
 layout(location = 0) out vec4 front;
 layout(location = 1) out vec4 back;
-layout(location = 2) out vec4 glowFrontAndShadow;  // alpha: the floor shadow, blended by maximum
+layout(location = 2) out vec4 glowFrontAndShadow;  // alpha 0: the floor shadow there is kept by maximum
 layout(location = 3) out vec4 glowBack;
 
 void main() {
+  if (!insideBox()) discard;
   uv = gl_FragCoord.xy / viewportSize;
   vec2 P = vec2(uv.x * aspect, uv.y);
   vec4 c;

@@ -15,6 +15,10 @@ uniform vec2 viewportSize;  // output size in pixels
 uniform int firstInstance;
 flat out PieceView view;  // what the piece programs need of the piece, worked out once here
 flat out vec4 pieceS0, pieceS1, pieceS2, pieceS3;
+// Where a pixel lies in its box, -1 to 1 from side to side (half a pixel of margin included), and
+// whether only the ellipse inside the box can show: see insideBox in debris_box.glsl.
+noperspective out vec2 boxAt;
+flat out float boxOval;
 
 // Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
 // own glow), in units of its size, as a rectangle along `e`: from -along.x to along.y on it and
@@ -72,6 +76,9 @@ void main() {
   vec2 centre = vec2(0.0), e = vec2(1.0, 0.0), along = vec2(-1.0);
   float across = -1.0;
   bool oval = false;  // the shape lies in the ellipse inside the box
+  // A shape drawn in its own tilted frame instead: its half-axes on the screen, 0 unless set below.
+  vec2 tiltedX = vec2(0.0), tiltedY = vec2(0.0);
+  float margin = 0.5 / viewportSize.y;
   if (instance >= 96) {
     vec2 lo = vec2(1e9), hi = vec2(-1e9);
     if (instance < 192) {
@@ -94,6 +101,7 @@ void main() {
     centre = v.cp + v.flutter;
     along = shape.along * v.sz;
     across = shape.across * v.sz;
+    float squeeze = 0.0;
     if (mShape == 3 || mShape == 6) {
       e = v.e;
     } else if (v.speed > 1e-4 && mQuant <= 0.5) {
@@ -101,29 +109,48 @@ void main() {
       // further that way.
       e = v.e;
       along *= 1.0 + v.blurLen;
+      squeeze = v.blurLen;
     }
     if (mQuant > 0.5) {  // pixel snap: the shape sits at the snapped centre, unsqueezed
       float q = max(v.sz, 0.004);
       centre = (floor(v.cp / q) + 0.5) * q;
+    } else if (mShape <= 2) {
+      // Fragments, solids and leaves lie in a disc of their own frame that the tilt foreshortens
+      // (|lf| within the extent): on the screen an ellipse, stretched along the travel by the
+      // motion blur. Half a pixel of margin all round, through the narrowest axis.
+      float r = shape.across * v.sz + margin / v.fore;
+      vec2 a = vec2(v.ca, v.sa) * v.fore, b = vec2(-v.sa, v.ca);
+      tiltedX = r * (a + e * dot(a, e) * squeeze);
+      tiltedY = r * (b + e * dot(b, e) * squeeze);
     }
     // The reach, when that is the smaller box.
-    if (v.ext * v.ext < (along.x + along.y) * across * 0.5) {
+    float boxArea = tiltedX != vec2(0.0) ? abs(tiltedX.x * tiltedY.y - tiltedX.y * tiltedY.x)
+                                         : (along.x + along.y + 2.0 * margin) * (across + margin) * 0.5;
+    if ((v.ext + margin) * (v.ext + margin) < boxArea) {
       centre = v.cp;
       e = vec2(1.0, 0.0);
       along = vec2(v.ext);
       across = v.ext;
       oval = true;
+      tiltedX = tiltedY = vec2(0.0);
     }
   }
-  // Eighteen vertices: a fan of six triangles round the eight corners of an octagon that holds the
-  // ellipse inside the box (a seventh less than the box), or, for boxes that are not oval (sparks'
-  // streaks and shadows), the box itself with corners repeated.
-  int index = gl_VertexID % 18, corner = index % 3 == 0 ? 0 : index / 3 + index % 3;
-  float angle = (float(corner) + 0.5) * 0.785398;
-  vec2 u = vec2(cos(angle), sin(angle)) / 0.92388;
-  if (!oval) u = sign(u);
-  float margin = 0.5 / viewportSize.y;
-  vec2 p = centre + e * mix(-along.x - margin, along.y + margin, 0.5 * u.x + 0.5) + vec2(-e.y, e.x) * (across + margin) * u.y;
+  // The box as its middle and two half-axes.
+  vec2 middle = centre + e * 0.5 * (along.y - along.x);
+  vec2 axisX = e * (0.5 * (along.x + along.y) + margin), axisY = vec2(-e.y, e.x) * (across + margin);
+  if (tiltedX != vec2(0.0)) {
+    middle = centre;
+    axisX = tiltedX;
+    axisY = tiltedY;
+  }
+  // Six vertices: the box as two triangles. On a software rasteriser the blocks along a triangle's
+  // edges are shaded once per triangle, so two large triangles cost less than a closer fan round
+  // an ellipse; the fragment stages leave the pixels outside an oval box's ellipse instead.
+  const ivec2 corners[6] = ivec2[6](ivec2(-1, -1), ivec2(1, -1), ivec2(1, 1), ivec2(-1, -1), ivec2(1, 1), ivec2(-1, 1));
+  vec2 u = vec2(corners[gl_VertexID % 6]);
+  boxAt = u;
+  boxOval = oval ? 1.0 : 0.0;
+  vec2 p = middle + u.x * axisX + u.y * axisY;
   bool empty = across < 0.0;
   gl_Position = empty ? vec4(0.0, 0.0, 0.0, 1.0) : vec4(vec2(p.x / aspect, p.y) * 2.0 - 1.0, 0.0, 1.0);
 }

@@ -7,26 +7,27 @@
 // than fetching the float texels by index.
 uniform sampler2D fxTex;
 uniform sampler2D frontTex;
-uniform sampler2D backTex;
-uniform sampler2D glowFrontTex;  // alpha: the floor shadow
+uniform sampler2D backTex;  // alpha: the floor shadow under the pieces when there are no glows
+uniform sampler2D glowFrontTex;  // alpha: the floor shadow when there are glows
 uniform sampler2D glowBackTex;
 uniform vec4 viewportRect;  // x, y, width, height of the output in the framebuffer
 out vec4 fragColor;
 
 void main() {
+  if (!insideBox()) discard;
   vec2 pixel = gl_FragCoord.xy - viewportRect.xy;
   vec2 at = pixel / viewportRect.zw;
-  vec4 glowFront = texture(glowFrontTex, at);  // alpha: the floor shadow, drawn by every material
 #if (DEBRIS_LAYERS & 1) != 0
   vec4 front = texture(frontTex, at), back = texture(backTex, at);
 #else
   vec4 front = vec4(0.0), back = vec4(0.0);
 #endif
 #if (DEBRIS_LAYERS & 2) != 0
+  vec4 glowFront = texture(glowFrontTex, at);  // alpha: the floor shadow
   vec3 glowBack = texture(glowBackTex, at).rgb;
 #else
+  vec4 glowFront = vec4(0.0);  // the floor shadow is in the back layer's alpha
   vec3 glowBack = vec3(0.0);
-  glowFront.rgb = vec3(0.0);
 #endif
 #ifdef DEBRIS_SAME_SIZE
   vec4 f = texelFetch(fxTex, ivec2(pixel), 0);

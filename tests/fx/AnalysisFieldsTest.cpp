@@ -233,43 +233,58 @@ int MaxDifference(const HostPicture& a, const HostPicture& b) {
   return most;
 }
 
-TEST_F(AnalysisFieldsTest, UnreadPhysicsRestsAndRestartsAsNew) {
+TEST_F(AnalysisFieldsTest, UnreadFieldsRestAndRestartAsNew) {
   // A keyed disc that keeps moving right. With `Inertia` 0 and `Studio_3D` 0 nothing reads the
-  // physics field; `Studio_3D` swings its key light with the body's velocity.
+  // mask or the physics field; `Studio_3D` relights from the mask field and swings its key light
+  // with the body's velocity. Each reader reads its field at no weight: it is computed every frame.
+  struct Case {
+    const char* field;
+    const char* reader;
+    int kind;
+    float edgeSmooth;  // above 0 the mask field keeps a history of its own
+  };
+  // "Full Frame" relights from the luma of the mask field; there edge smoothing leaves the picture
+  // alone (in "Person" it smooths the picture's alpha with a history of its own).
+  const Case cases[] = {
+      {"physics", "void main() { fragColor = texture(inputTexture, i_uv) + 0.0 * bodyVel(i_uv).x; }\n", 0, 0.0f},
+      {"mask", "void main() { fragColor = texture(inputTexture, i_uv) + 0.0 * field(i_uv).r; }\n", 2, 0.8f},
+  };
   auto disc = [](int frame) { return zoltest::DiscImage(128, 72, 30.0f + 1.5f * frame, 36.0f, 14.0f); };
   setenv("FX_HOST_TIME", "1", 1);  // the outline's grain follows the frames' time, not the clock
-  auto start = [&](const char* shader, float studio3D) {
-    auto s = StartProbe(shader, 128, 72, 0);
-    Set(*s, "Inertia", 0.0f);
-    Set(*s, "Edge_Smooth", 0.0f);
-    Set(*s, "Studio_3D", studio3D);
-    return s;
-  };
-  // Relit for 5 frames, then unread for 5.
-  auto resting = start(kPassThrough, 1.0f);
-  // Reads the body's velocity at no weight: the field is computed every frame.
-  auto reading = start("void main() { fragColor = texture(inputTexture, i_uv) + 0.0 * bodyVel(i_uv).x; }\n", 1.0f);
-  auto relitThroughout = start(kPassThrough, 1.0f);
-  for (int frame = 0; frame < 10; ++frame) {
-    if (frame == 5) {
-      Set(*resting, "Studio_3D", 0.0f);
-      Set(*reading, "Studio_3D", 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto start = [&](const char* shader, float studio3D) {
+      auto s = StartProbe(shader, 128, 72, c.kind);
+      Set(*s, "Inertia", 0.0f);
+      Set(*s, "Edge_Smooth", c.edgeSmooth);
+      Set(*s, "Studio_3D", studio3D);
+      return s;
+    };
+    // Relit for 5 frames, then unread for 5.
+    auto resting = start(kPassThrough, 1.0f);
+    auto reading = start(c.reader, 1.0f);
+    auto relitThroughout = start(kPassThrough, 1.0f);
+    for (int frame = 0; frame < 10; ++frame) {
+      if (frame == 5) {
+        Set(*resting, "Studio_3D", 0.0f);
+        Set(*reading, "Studio_3D", 0.0f);
+      }
+      const HostPicture out = Render(*resting, disc(frame), frame / 60.0);
+      EXPECT_LE(MaxDifference(out, Render(*reading, disc(frame), frame / 60.0)), 1) << "frame " << frame;
+      Render(*relitThroughout, disc(frame), frame / 60.0);
     }
-    const HostPicture out = Render(*resting, disc(frame), frame / 60.0);
-    EXPECT_LE(MaxDifference(out, Render(*reading, disc(frame), frame / 60.0)), 1) << "frame " << frame;
-    Render(*relitThroughout, disc(frame), frame / 60.0);
+    // Switched on, the field starts over exactly as in an instance made now.
+    Set(*resting, "Studio_3D", 1.0f);
+    auto fresh = start(kPassThrough, 1.0f);
+    int historyShows = 0;
+    for (int frame = 10; frame < 16; ++frame) {
+      const HostPicture out = Render(*resting, disc(frame), frame / 60.0),
+                        want = Render(*fresh, disc(frame), frame / 60.0);
+      EXPECT_LE(MaxDifference(out, want), 1) << "frame " << frame;
+      historyShows = std::max(historyShows, MaxDifference(Render(*relitThroughout, disc(frame), frame / 60.0), want));
+    }
+    EXPECT_GE(historyShows, 4);  // a field with a history would show
   }
-  // Switched on, the field starts over exactly as in an instance made now.
-  Set(*resting, "Studio_3D", 1.0f);
-  auto fresh = start(kPassThrough, 1.0f);
-  int historyShows = 0;
-  for (int frame = 10; frame < 16; ++frame) {
-    const HostPicture out = Render(*resting, disc(frame), frame / 60.0),
-                      want = Render(*fresh, disc(frame), frame / 60.0);
-    EXPECT_LE(MaxDifference(out, want), 1) << "frame " << frame;
-    historyShows = std::max(historyShows, MaxDifference(Render(*relitThroughout, disc(frame), frame / 60.0), want));
-  }
-  EXPECT_GE(historyShows, 4);  // a field with a history would show
 }
 
 TEST_F(AnalysisFieldsTest, MotionFieldShowsWhereThePictureMoved) {

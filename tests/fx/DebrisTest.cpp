@@ -570,6 +570,28 @@ TEST_F(DebrisTest, TheLayeredDrawScalesTheEffectUpFillsOnlyTheHostsViewportAndGi
   host.Release();
 }
 
+TEST_F(DebrisTest, TheLayersHoldOnlyWhatTheMaterialDrawsInto) {
+  // Colours only: front and back; glows only: the two glow layers; both: all four. A change of
+  // material gives back the layers the new one does not draw into.
+  const std::size_t layer = std::size_t(kW) * kH * 4 * sizeof(float);
+  const struct {
+    int row;
+    std::size_t layers;
+  } cases[] = {{0, 2}, {5, 4}, {3, 2}, {7, 2}, {6, 2}, {5, 4}, {9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row));
+    for (int wait = 0; !debris.SpecialisedDrawReady(c.row) && wait < 500; ++wait) {
+      DrawFrame(c.row);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(debris.SpecialisedDrawReady(c.row));
+    DrawFrame(c.row);
+    EXPECT_EQ(debris.LayerBytes(), c.layers * layer);
+  }
+  debris.Release();
+  EXPECT_EQ(debris.LayerBytes(), 0u);
+}
+
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
   auto s = StartSession(32, 32);
   const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
