@@ -424,11 +424,26 @@ std::unique_ptr<zolfx::RenderSession> StartFace(benchmark::State& state, int fac
   return s;
 }
 
+// Renders until the instance draws with the programs for its settings (the specialised program,
+// and its quiet variant in tiles unless FX_NO_TILES is set), at most 300 frames.
+int WarmUpFrames(zolfx::RenderSession& s) {
+  const auto& fx = *static_cast<const FXBase*>(static_cast<CFFGLPlugin*>(s.Instance()));
+  const bool tiles = !std::getenv("FX_NO_TILES");
+  double t = 0;
+  int frames = 0;
+  while (frames < 300 && !(fx.DrewSpecialised() && (fx.DrewTiled() || !tiles))) {
+    s.RenderFrame(t += 1.0 / 60);
+    ++frames;
+  }
+  return frames;
+}
+
 void BM_FaceStyle(benchmark::State& state) {
   auto s = StartFace(state, static_cast<int>(state.range(1)));
   if (!s) return;
   std::string error;
   s->SetParameter("Style", static_cast<float>(state.range(0)), error);
+  WarmUpFrames(*s);
   RunFrames(state, *s, 6);
   state.SetLabel(Face().FindParameter("Style")->options[state.range(0)] + ", " + std::to_string(state.range(1)) +
                  " faces");

@@ -1,5 +1,7 @@
 #include "Face.h"
 
+#include <cmath>
+
 #include "Embedded.h"
 #include "FontCatalogue.h"
 #include "ParamReader.h"
@@ -26,6 +28,8 @@ Face::Face()
   EnablePre(0.5f, 1036800.0, kPreWidth, kPreHeight);
   // Style and Labels choose which code a pixel runs.
   specialisedParameters = {"Style", "Labels"};
+  // Without faces every style's per-face code goes: where no face reaches, that is what draws.
+  quietConstants = {{"faceCount", "0"}};
   AssembleEffectShader(reinterpret_cast<const char*>(zol_glsl_face), true, 4, kFullFrameEffect);
 }
 
@@ -108,8 +112,8 @@ void Face::UpdateLabels() {
   auto& tracks = tracker.tracks();
   for (int j = 0; j < packed.faceCount; ++j) labels.LabelFace(j, tracks[j], mode);
   labels.UpdateNames(host::ReadText(*this, "Names"));
-  const bool used = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
-                                      host::ReadOption(*this, "Style", 9), text::fontCatalogue());
+  const bool used = fontLabels = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
+                                                   host::ReadOption(*this, "Style", 9), text::fontCatalogue());
   ffglex::GLProgram& program = MainPassProgram();
   if (used) {
     labelAtlas.Bind();
@@ -123,6 +127,32 @@ void Face::OnEffectDrawn() {
   glActiveTexture(GL_TEXTURE0 + FaceLabelAtlas::kTextureUnit);
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE1);
+}
+
+bool Face::CoverMainTiles(fx::TileCover& cover, float resolutionX, float resolutionY) {
+  StyleReachSettings s;
+  s.style = static_cast<int>(std::floor(host::ReadFloat(*this, "Style", 9.0f) + 0.5f));
+  s.lineWidth = host::ReadFloat(*this, "Line_Width", 2.0f);
+  s.labelSize = host::ReadFloat(*this, "Label_Size", 1.0f);
+  s.boxPad = host::ReadFloat(*this, "Box_Pad", 0.25f);
+  s.labels = host::ReadBool(*this, "Labels", true);
+  s.fontLabels = fontLabels;
+  s.brandLogo = BrandLogoLoaded();
+  s.textZoom = host::ReadFloat(*this, "Text_Zoom", 0.3f);
+  s.textSway = host::ReadFloat(*this, "Text_Sway", 0.3f);
+  s.textNoise = host::ReadFloat(*this, "Text_Noise", 0.2f);
+  s.clones = host::ReadFloat(*this, "Clones", 34.0f);
+  s.bandLength = host::ReadFloat(*this, "Band_Length", 0.3f);
+  s.zoom = host::ReadFloat(*this, "Zoom", 0.7f);
+  s.offset = host::ReadFloat(*this, "Offset", 1.0f);
+  s.drapeWidth = host::ReadFloat(*this, "Drape_Width", 3.2f);
+  s.drapeHeight = host::ReadFloat(*this, "Drape_Height", 0.75f);
+  s.bloomSize = host::ReadFloat(*this, "Bloom_Size", 1.0f);
+  s.cardSize = host::ReadFloat(*this, "Card_Size", 1.0f);
+  s.cardAspect = host::ReadFloat(*this, "Card_Aspect", 0.72f);
+  s.cardTilt = host::ReadFloat(*this, "Card_Tilt", 0.2f);
+  StyleReach::Cover(packed, labelAtlas.labelUV().data(), cards.cardOff().data(), s, resolutionX, resolutionY, cover);
+  return true;
 }
 
 // This effect puts its brand logo beside its labels and has no brand text lines of its own.

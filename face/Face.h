@@ -14,6 +14,7 @@
 #include "FaceLabels.h"
 #include "FaceTracker.h"
 #include "FaceUniforms.h"
+#include "StyleReach.h"
 #include "TrackLog.h"
 
 class Face : public Branded<FXBase> {
@@ -28,6 +29,7 @@ class Face : public Branded<FXBase> {
   void OnPreUniforms(ffglex::GLProgram& program) override;
   void OnEffectDrawn() override;
   void OnBrandLines(std::vector<std::string>& lines) override;
+  bool CoverMainTiles(fx::TileCover& cover, float resolutionX, float resolutionY) override;
 
   // The Eye Clone pre target: one texel per clone (40 columns) and face (24 rows), then per face
   // one texel per cell of a 16 x 9 grid over the frame with the clones that can reach the cell,
@@ -57,5 +59,6 @@ class Face : public Branded<FXBase> {
   CardLayout cards;
   FaceLabels labels;
   FaceLabelAtlas labelAtlas;
+  bool fontLabels = false;  // whether this frame's labels come from the atlas
   TrackLog trackLog;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 #include "Embedded.h"
@@ -35,7 +36,13 @@ void Mark(fx::PassGroup group) {
 
 }  // namespace
 
-FXBase::FXBase() : specialise(!platform::GetEnv("FX_GENERAL_PROGRAM").has_value()) {
+FXBase::FXBase()
+    : specialise(!platform::GetEnv("FX_GENERAL_PROGRAM").has_value()),
+      tile(!platform::GetEnv("FX_NO_TILES").has_value()) {
+  if (const auto side = platform::GetEnv("FX_TILE_SIZE")) {
+    const long value = std::strtol(side->c_str(), nullptr, 10);
+    if (value >= 4 && value <= 256) tileSize = static_cast<int>(value);
+  }
   debris.specialise = specialise;
 }
 
@@ -174,6 +181,7 @@ FFUInt32 FXBase::OnGLReady() {
 void FXBase::OnGLRelease() {
   specialised.Release();
   mainPass = &mainProgram;
+  drewTiled = false;
   fields.FreePrograms();
   inertiaTiles.FreePrograms();
   stab.FreePrograms();
@@ -470,17 +478,22 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
   if (phase < lastPhase - 0.5f) beatCount += 1.0f;
   lastPhase = phase;
   const bool logo = BrandLogoLoaded();
+  const int compilesBefore = specialised.CompilesStarted();
   mainPass = &ChooseMainProgram(logo);
+  // At most one compile starts per frame: the quiet program waits for a frame that started none.
+  ffglex::GLProgram* quiet = specialised.CompilesStarted() == compilesBefore ? ChooseQuietProgram(logo) : nullptr;
   {
     fx::TextureUnits units;
     SetUpMainProgram(*mainPass, f, offscreenTarget, units);
     if (mainPass != &mainProgram && BrandLogoLoaded() != logo) {
       // The logo came or went in the brand update: this frame draws with the general program.
       mainPass = &mainProgram;
+      quiet = nullptr;
       SetUpMainProgram(mainProgram, f, offscreenTarget, units);
     }
     OnEffectUniforms();
-    quad.Draw();
+    drewTiled = quiet && DrawTiled(*quiet, f, offscreenTarget, units);
+    if (!drewTiled) quad.Draw();
     OnEffectDrawn();
     if (brandEnabled) OnBrandDrawn();
   }
@@ -525,13 +538,49 @@ std::optional<fx::Specialisation> FXBase::CurrentSpecialisation(bool logo) const
   return s;
 }
 
+ffglex::GLProgram* FXBase::FindSpecialised(const fx::Specialisation& s) {
+  return specialised.Find(s.Prelude(), VertexSource(),
+                          [&] { return BuildFragmentSource(fx::AssembleSpecialisedText(effectText, s)); });
+}
+
 ffglex::GLProgram& FXBase::ChooseMainProgram(bool logo) {
   if (!specialise) return mainProgram;
   const std::optional<fx::Specialisation> s = CurrentSpecialisation(logo);
   if (!s) return mainProgram;
-  ffglex::GLProgram* program = specialised.Find(
-      s->Prelude(), VertexSource(), [&] { return BuildFragmentSource(fx::AssembleSpecialisedText(effectText, *s)); });
+  ffglex::GLProgram* program = FindSpecialised(*s);
   return program ? *program : mainProgram;
+}
+
+// Asked for only once the main program is ready, so its compile comes second.
+ffglex::GLProgram* FXBase::ChooseQuietProgram(bool logo) {
+  if (!tile || quietConstants.empty() || mainPass == &mainProgram) return nullptr;
+  std::optional<fx::Specialisation> s = CurrentSpecialisation(logo);
+  if (!s) return nullptr;
+  s->constants.insert(s->constants.end(), quietConstants.begin(), quietConstants.end());
+  return FindSpecialised(*s);
+}
+
+bool FXBase::DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
+                       fx::TextureUnits& units) {
+  // A host that scissors its own framebuffer keeps the whole-target draw.
+  if (glIsEnabled(GL_SCISSOR_TEST)) return false;
+  // The main program's `resolution`: the target's size off screen, the instance's viewport on it.
+  const int width = offscreenTarget ? offscreenTarget->width : f.hostViewport[2];
+  const int height = offscreenTarget ? offscreenTarget->height : f.hostViewport[3];
+  const float resolutionX = offscreenTarget ? static_cast<float>(width) : static_cast<float>(viewport.width);
+  const float resolutionY = offscreenTarget ? static_cast<float>(height) : static_cast<float>(viewport.height);
+  mainTiles.Reset(width, height, tileSize);
+  if (!CoverMainTiles(mainTiles, resolutionX, resolutionY)) return false;
+  tileRects.Make(mainTiles);
+  const int x = offscreenTarget ? 0 : f.hostViewport[0], y = offscreenTarget ? 0 : f.hostViewport[1];
+  fx::ScopedScissor scissor;
+  const GLint skip = mainPass->Location("tileSkip");
+  fx::TileRects::Draw(tileRects.Covered(), quad, x, y, skip);
+  if (skip >= 0) glUniform1ui(skip, 0u);  // a uniform keeps its value for the next whole-target draw
+  SetUpMainProgram(quiet, f, offscreenTarget, units);
+  fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, -1);
+  glUseProgram(mainPass->Name());
+  return true;
 }
 
 void FXBase::RunDebrisGroup(const FrameSetup& f) {

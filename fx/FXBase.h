@@ -4,6 +4,7 @@
 // stabilised input, optional pre, state and echo passes and a render-scale control around it.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalysisFields.h"
@@ -18,6 +19,8 @@
 #include "SpecialisedPrograms.h"
 #include "Stabiliser.h"
 #include "StateMemory.h"
+#include "TileCover.h"
+#include "TileRects.h"
 
 // Which defaults `Scope` and `Mask_Source` take.
 enum EffectKind : int { kPersonAlphaEffect = 0, kPersonLumaEffect = 1, kFullFrameEffect = 2 };
@@ -38,6 +41,13 @@ class FXBase : public ffglqs::Effect {
   virtual void OnBrandDrawn() {}
   // Sets the effect's own uniforms on the pre program, before the pre pass draws.
   virtual void OnPreUniforms(ffglex::GLProgram& /*program*/) {}
+  // Marks the tiles of the main pass's target where the effect may draw its own content this frame,
+  // each with the set of the effect's items that can reach it; `resolution` is what the main
+  // program's uniform of that name holds. The main program draws the covered tiles, with its uint
+  // uniform `tileSkip` (if it has one) set to the items that cannot reach them, and 0 when it
+  // draws the whole target; the quiet program (see quietConstants) draws the rest. False when the
+  // effect cannot tell: every pixel is then drawn with the main program.
+  virtual bool CoverMainTiles(fx::TileCover& /*cover*/, float /*resolutionX*/, float /*resolutionY*/) { return false; }
   // True while a brand logo is loaded (the brand mix-in knows).
   virtual bool BrandLogoLoaded() const { return false; }
 
@@ -56,6 +66,9 @@ class FXBase : public ffglqs::Effect {
   // The specialised main programs of this instance, and whether the last frame drew with one.
   const fx::SpecialisedPrograms& Specialised() const { return specialised; }
   bool DrewSpecialised() const { return mainPass != &mainProgram; }
+  // Whether the last frame drew its main pass in tiles, and the tiles the main program drew.
+  bool DrewTiled() const { return drewTiled; }
+  const fx::TileCover& MainTiles() const { return mainTiles; }
 
  protected:
   // Wraps the effect's fragment text and appends the framework's parameters; the last call of an
@@ -77,6 +90,10 @@ class FXBase : public ffglqs::Effect {
   // Parameters that select code paths of the effect; specialised programs take their values as
   // constants. Set before AssembleEffectShader.
   std::vector<std::string> specialisedParameters;
+  // Names and GLSL literals that make the specialised main program the effect's quiet variant: what
+  // it draws where CoverMainTiles marked nothing. The text declares these names only when they are
+  // not defined as constants. None: no quiet variant, every frame draws the whole target at once.
+  std::vector<std::pair<std::string, std::string>> quietConstants;
 
   // Pre, state and echo configuration.
   bool preEnabled = false;
@@ -161,6 +178,12 @@ class FXBase : public ffglqs::Effect {
   // The specialisation for this frame's settings; none when the general program is as good.
   std::optional<fx::Specialisation> CurrentSpecialisation(bool logo) const;
   ffglex::GLProgram& ChooseMainProgram(bool logo);
+  // The quiet variant of this frame's specialised program, once it is linked.
+  ffglex::GLProgram* ChooseQuietProgram(bool logo);
+  ffglex::GLProgram* FindSpecialised(const fx::Specialisation& s);
+  // Draws the main pass: the covered tiles with the main program, the rest with the quiet one.
+  bool DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
+                 fx::TextureUnits& units);
   void SetUpMainProgram(ffglex::GLProgram& program, const FrameSetup& f, const RenderTarget* offscreenTarget,
                         fx::TextureUnits& units);
   bool EnsureScaledOutput(int renderWidth, int renderHeight);
@@ -176,4 +199,11 @@ class FXBase : public ffglqs::Effect {
   ffglex::GLProgram* mainPass = &mainProgram;
   // Set "FX_GENERAL_PROGRAM" in the environment to draw every frame with the general program.
   bool specialise = true;
+  // Set "FX_NO_TILES" in the environment to draw every main pass over the whole target at once.
+  bool tile = true;
+  // "FX_TILE_SIZE" sets the tiles' side in pixels (4 to 256).
+  int tileSize = fx::TileCover::kDefaultTile;
+  fx::TileCover mainTiles;
+  fx::TileRects tileRects;
+  bool drewTiled = false;
 };

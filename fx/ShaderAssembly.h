@@ -19,7 +19,7 @@ struct MainSwitches {
 struct Specialisation {
   MainSwitches switches;
   bool brandLogo = true;  // false: no logo is loaded, so every logo function draws nothing
-  // Parameters fixed to a value: name and GLSL literal.
+  // Names fixed to a value: name and GLSL literal (parameters, and an effect's own constants).
   std::vector<std::pair<std::string, std::string>> constants;
 
   // The lines the specialised text starts with; also the program's cache key.

@@ -14,7 +14,7 @@ namespace fx {
 
 class SpecialisedPrograms {
  public:
-  static constexpr int kCapacity = 16;
+  static constexpr int kCapacity = 24;
 
   // The linked program for `key`; null while it compiles, when it failed to build, or when
   // another program is still compiling. A key seen for the first time starts its compile, with

@@ -12,7 +12,9 @@ uniform vec4 faceBox[MAXF];   // enlarged box in frame coordinates: x0, y0, x1, 
 uniform vec4 faceInfo[MAXF];  // alpha, id, confidence 0..1, age seconds
 uniform vec4 faceEyes[MAXF];  // eye 1 (xy) and eye 2 (zw)
 uniform vec4 faceNM[MAXF];    // nose (xy) and mouth centre (zw)
+#ifndef faceCount  // a program for the frame without faces has it as the constant 0
 uniform int faceCount;
+#endif
 uniform vec2 cardOff[MAXF];  // where each card was moved so cards do not overlap (P units)
 
 // Four colours per palette: tint dark, tint light, accent, label text.
@@ -144,5 +146,12 @@ int takeBit(inout uint set) {
   set &= set - 1u;
   return bit;
 }
+
+// The faces no pixel of this draw's tiles can reach (the effect works them out per tile on the
+// CPU); 0 when a draw covers the whole target.
+uniform uint tileSkip;
+
+// The faces a pixel tests with its style's reach test: every face, less those of tileSkip.
+uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & ~tileSkip; }
 
 #endif

@@ -17,8 +17,8 @@ vec4 styleCircuit(FacePixel f) {
   const vec3 nc = vec3(0.55, 1.0, 0.15);
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, circuitReaches(i, P));
   }
   while (faces != 0u) {

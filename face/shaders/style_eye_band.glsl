@@ -35,8 +35,8 @@ vec4 styleEyeBand(FacePixel f) {
   float ext = 1.2 * Band_Length;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, eyeBandReaches(i, P, ext));
   }
   while (faces != 0u) {

@@ -78,8 +78,8 @@ vec4 styleFaceCard(FacePixel f) {
   bool header = Labels && fontLabels > 0.5;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, cardReaches(i, P, lw, px));
   }
   while (faces != 0u) {

@@ -56,8 +56,8 @@ vec4 styleFeatureHack(FacePixel f) {
   float tk = floor(2.0 * time);
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, hackFaceReaches(i, P, px));
   }
   while (faces != 0u) {

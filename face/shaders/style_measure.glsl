@@ -77,8 +77,8 @@ vec4 styleMeasure(FacePixel f) {
   MeasureFace m;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, measureFace(i, P, lw, th, f.px, m));
   }
   while (faces != 0u) {

@@ -22,8 +22,8 @@ vec4 styleMesh(FacePixel f) {
   vec4 res = vec4(mix(f.rgb, vec3(g7), Tint) * f.s.a, f.s.a);
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, meshReaches(i, P));
   }
   while (faces != 0u) {

@@ -41,8 +41,8 @@ vec4 stylePanels(FacePixel f) {
   float lh = 11.0 * f.px * Label_Size;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, panelsReach(i, P, sw, lw, lh));
   }
   while (faces != 0u) {

@@ -92,8 +92,8 @@ vec4 stylePetalDrape(FacePixel f) {
   DrapeBand b;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, drapeBand(i, P, b));
   }
   while (faces != 0u) {

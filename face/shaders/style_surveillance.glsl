@@ -108,8 +108,8 @@ vec4 styleSurveillance(FacePixel f) {
   float inside = 0.0;
 
   uint faces = 0u;
-  for (int i = 0; i < MAXF; ++i) {
-    if (i >= faceCount) break;
+  for (uint candidates = faceCandidates(); candidates != 0u;) {
+    int i = takeBit(candidates);
     faces = withBit(faces, i, survReaches(f, i, lw));
   }
   while (faces != 0u) {

@@ -49,6 +49,7 @@ std::string FaceStandIns(const std::string& parameters) {
        "vec4 layerPM(vec3 col, float cov) { return vec4(col * cov, cov); }\n"
        "uint withBit(uint set, int bit, bool reaches) { return reaches ? set | (1u << uint(bit)) : set; }\n"
        "int takeBit(inout uint set) { int bit = findLSB(set); set &= set - 1u; return bit; }\n"
+       "uint faceCandidates() { return (1u << uint(faceCount)) - 1u; }\n"
        "float segmentLine(vec2 P, vec2 a, vec2 b, float w) {\n"
        "  vec2 pa = P - a, ba = b - a;\n"
        "  float t = clamp(dot(pa, ba) / max(dot(ba, ba), 1e-8), 0.0, 1.0);\n"
