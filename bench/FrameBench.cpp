@@ -191,30 +191,51 @@ std::unique_ptr<zolfx::RenderSession> StartProbe(benchmark::State& state, zolfx:
   return s;
 }
 
+// A probe started with `text` as its effect, with or without the 3D block.
+std::unique_ptr<zolfx::RenderSession> StartProbeWith(benchmark::State& state, zolfx::PluginClient& probe,
+                                                     const char* text, bool with3D) {
+  const std::string shader = "/tmp/zol_bench_effect_" + std::to_string(getpid()) + ".glsl";
+  if (FILE* f = std::fopen(shader.c_str(), "w")) {
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+  setenv("ZOL_PROBE_SHADER", shader.c_str(), 1);
+  if (!with3D) setenv("ZOL_PROBE_NO_3D", "1", 1);
+  auto s = StartProbe(state, probe);
+  unsetenv("ZOL_PROBE_SHADER");
+  unsetenv("ZOL_PROBE_NO_3D");
+  std::remove(shader.c_str());
+  return s;
+}
+
+// The framework with a pass-through effect, broken down by what it computes. Arguments: 0 as the
+// probe comes (generic inertia at `Inertia` 1: mask field, physics, inertia tiles and the main
+// pass's nine taps); 1 `Inertia` 0 (no field is read: the main pass alone); 2 an effect that reads
+// the body's velocity at no weight (mask field and physics, no tiles and no taps).
 void BM_FrameworkPassThrough(benchmark::State& state) {
   Context();
+  const char* passThrough = "void main() { fragColor = texture(inputTexture, i_uv); }\n";
+  const char* readsPhysics = "void main() { fragColor = texture(inputTexture, i_uv) + 0.0 * bodyVel(i_uv).x; }\n";
   zolfx::PluginClient probe;
-  if (auto s = StartProbe(state, probe)) RunFrames(state, *s);
+  auto s = StartProbeWith(state, probe, state.range(0) == 2 ? readsPhysics : passThrough, true);
+  if (!s) return;
+  std::string error;
+  if (state.range(0) == 1) s->SetParameter("Inertia", 0.0f, error);
+  RunFrames(state, *s);
+  const char* labels[] = {"generic inertia", "Inertia 0", "physics read, no taps"};
+  state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_FrameworkPassThrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameworkPassThrough)->DenseRange(0, 2, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The framework's own passes around an effect that draws nothing (no 3D block, no generic
 // inertia): the frame less one full-size pass. Arguments: motion reveal off or on, `Scope`
 // "Full Frame" (no stabilised copy) or "Person" (a full-size stabilised copy every frame).
 void BM_FrameworkPasses(benchmark::State& state) {
   Context();
-  const std::string shader = "/tmp/zol_bench_empty_effect_" + std::to_string(getpid()) + ".glsl";
-  if (FILE* f = std::fopen(shader.c_str(), "w")) {
-    std::fputs("// draws nothing; mentions inertia so the wrapper adds none\nvoid main() { fragColor = vec4(0.0); }\n",
-               f);
-    std::fclose(f);
-  }
-  setenv("ZOL_PROBE_SHADER", shader.c_str(), 1);
-  setenv("ZOL_PROBE_NO_3D", "1", 1);
   zolfx::PluginClient probe;
-  auto s = StartProbe(state, probe);
-  unsetenv("ZOL_PROBE_SHADER");
-  unsetenv("ZOL_PROBE_NO_3D");
+  auto s = StartProbeWith(
+      state, probe,
+      "// draws nothing; mentions inertia so the wrapper adds none\nvoid main() { fragColor = vec4(0.0); }\n", false);
   if (!s) return;
   std::string error;
   s->SetParameter("Motion_Mode", state.range(0) ? "Motion" : "No Motion", error);

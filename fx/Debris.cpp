@@ -486,7 +486,8 @@ void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& q
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
   const GLuint program = specialise ? LayeredProgram(row) : 0;
-  if (program && layers.Ensure(viewport[2], viewport[3], LayerSet(m)))
+  const bool halfFloat = std::size_t(viewport[2]) * std::size_t(viewport[3]) > fullFloatLayerPixels;
+  if (program && layers.Ensure(viewport[2], viewport[3], LayerSet(m), halfFloat))
     DrawLayered(program, viewport, dt, m, quad);
   else
     DrawTiled(viewport, dt, m, quad);

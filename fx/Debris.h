@@ -57,6 +57,9 @@ class Debris {
 
   // The memory of the layers the last layered draw used (only those its material draws into).
   std::size_t LayerBytes() const { return layers.Bytes(); }
+  // Outputs of more pixels than this get half-float layers: at 4K full floats would take 133 MB
+  // a layer.
+  std::size_t fullFloatLayerPixels = std::size_t(1920) * 1080;
 
   // False: every frame is drawn by the general program, tile by tile (for a driver that
   // miscompiles the material's own programs).

@@ -5,13 +5,11 @@
 namespace fx {
 namespace {
 
-constexpr std::size_t kBytesPerTexel = 4 * sizeof(float);
-
-GLuint MakeLayer(int w, int h) {
+GLuint MakeLayer(int w, int h, bool halfFloat) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, halfFloat ? GL_RGBA16F : GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -21,9 +19,9 @@ GLuint MakeLayer(int w, int h) {
 
 }  // namespace
 
-bool DebrisLayers::Ensure(int w, int h, int wanted) {
-  if (framebuffer && w == width && h == height && wanted == set) return true;
-  if (w != width || h != height) Release();
+bool DebrisLayers::Ensure(int w, int h, int wanted, bool half) {
+  if (framebuffer && w == width && h == height && wanted == set && half == halfFloat) return true;
+  if (w != width || h != height || half != halfFloat) Release();
   if (w < 1 || h < 1 || wanted < 1 || wanted > 3) {
     Release();
     return false;
@@ -42,7 +40,7 @@ bool DebrisLayers::Ensure(int w, int h, int wanted) {
         glDeleteTextures(1, &textures[k]);
         textures[k] = 0;
       } else if (wantedLayer && !textures[k]) {
-        textures[k] = MakeLayer(w, h);
+        textures[k] = MakeLayer(w, h, half);
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, textures[k], 0);
       }
       buffers[k] = wantedLayer ? attachment : GL_NONE;
@@ -56,6 +54,7 @@ bool DebrisLayers::Ensure(int w, int h, int wanted) {
   width = w;
   height = h;
   set = wanted;
+  halfFloat = half;
   return true;
 }
 
@@ -67,12 +66,14 @@ void DebrisLayers::Release() {
     texture = 0;
   }
   width = height = set = 0;
+  halfFloat = false;
 }
 
 std::size_t DebrisLayers::Bytes() const {
+  const std::size_t bytesPerTexel = 4 * (halfFloat ? 2 : sizeof(float));
   std::size_t bytes = 0;
   for (GLuint texture : textures)
-    if (texture) bytes += std::size_t(width) * std::size_t(height) * kBytesPerTexel;
+    if (texture) bytes += std::size_t(width) * std::size_t(height) * bytesPerTexel;
   return bytes;
 }
 

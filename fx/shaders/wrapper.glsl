@@ -10,6 +10,21 @@ bool inertiaAtRest(vec2 uv0) {
   vec4 tile = texelFetch(inertiaTiles, clamp(ivec2(floor(uv0 * inertiaTileScale)), ivec2(0), last), 0);
   return tile.a == 1.0 && tile.r < 0.99 * 0.0015;
 }
+
+// Tap k of the disc at angle 2.39996 k and radius 0.04 sqrt(k / 8) of the frame height (the radius
+// is InertiaTiles::kTapRadius): (cos, sin) times the radius, as float32 values. A chain of
+// choices, not an array: the compiler would unroll a loop that indexes an array by its counter.
+vec2 inertiaTap(int k) {
+  return k == 1   ? vec2(-0.0104279397, 0.00955290813)
+         : k == 2 ? vec2(0.00174838735, -0.0199234318)
+         : k == 3 ? vec2(0.0149038341, 0.0194390267)
+         : k == 4 ? vec2(-0.0278519653, -0.00492625404)
+         : k == 5 ? vec2(0.0266816057, -0.0169732682)
+         : k == 6 ? vec2(-0.00899231713, 0.0334535241)
+         : k == 7 ? vec2(-0.0172462873, -0.033204902)
+         : k == 8 ? vec2(0.0375731997, 0.013720586)
+                  : vec2(0.0);
+}
 #endif
 
 // The real entry of the main pass: places the effect's coordinate, runs the effect, then applies
@@ -21,20 +36,17 @@ void main() {
 
 #if FX_GENERIC_INERTIA
   // Low-pass the spring displacement over a small golden-angle disc so the body moves as one piece.
-  // The disc's radius is InertiaTiles::kTapRadius. Tiles at rest skip the taps: they would give zero.
+  // Tiles at rest skip the taps: they would give zero. The taps run in a loop whose count is not
+  // known when the shader is compiled: a software rasteriser then leaves it after one pass where
+  // every pixel of a block rests, while the body of an unrolled loop would run under an all-off mask.
   int taps = inertiaAtRest(uv0) ? 0 : 9;
   vec2 sum = vec2(0.0);
-  float total = 0.0;
-  for (int k = 0; k < 9; ++k) {
-    if (k >= taps) break;
-    float angle = 2.39996 * float(k);
-    float radius = k == 0 ? 0.0 : 0.04 * sqrt(float(k) / 8.0);
-    vec2 offset = vec2(cos(angle) * radius * resolution.y / resolution.x, sin(angle) * radius);
-    float weight = k == 0 ? 2.0 : 1.0;
-    sum += weight * inertiaD(uv0 + offset);
-    total += weight;
+  for (int k = 0; k < taps; ++k) {
+    vec2 tap = inertiaTap(k);
+    vec2 offset = vec2(tap.x * resolution.y / resolution.x, tap.y);
+    sum += (k == 0 ? 2.0 : 1.0) * inertiaD(uv0 + offset);
   }
-  vec2 Dm = taps == 0 ? vec2(0.0) : sum / total;
+  vec2 Dm = taps == 0 ? vec2(0.0) : sum / 10.0;  // the weights: 2 at the centre, 1 at the others
   float lengthBefore = length(Dm);
   if (lengthBefore > 0.02) Dm *= 0.02 / lengthBefore;
   Dm *= smoothstep(0.0015, 0.005, lengthBefore);  // no micro-jitter at rest

@@ -310,6 +310,32 @@ TEST_F(CommonLibraryTest, GenericInertiaMovesTheCoordinateOnlyWhileTheBodyMoves)
   }
 }
 
+TEST_F(CommonLibraryTest, GenericInertiaMovesTheCoordinateByItsLowPassedSpring) {
+  // The wrapper's move of the coordinate against the same formula worked out in an effect, for a
+  // keyed disc that moves right for ten frames and then stands still: equal at every pixel of every
+  // frame, including the tiles where the wrapper skips its taps.
+  auto disc = [](int frame) { return zoltest::DiscImage(128, 72, 40.0f + std::min(frame, 10), 36.0f, 14.0f); };
+  auto start = [&](const char* probe) {
+    auto s = StartProbe(probe, 128, 72);
+    Set(*s, "Scope", std::string("Person"));
+    Set(*s, "Inertia", 2.0f);
+    return s;
+  };
+  auto wrapper = start("displacement.glsl");
+  auto reference = start("inertia_reference.glsl");
+  int moved = 0, worst = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    const HostPicture got = Render(*wrapper, disc(frame), frame / 60.0),
+                      want = Render(*reference, disc(frame), frame / 60.0);
+    for (size_t i = 0; i < got.px.size(); i += 4) {
+      moved += std::abs(want.px[i + 2] - 128) >= 8;  // a move of 0.0025 along x
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(got.px[i + c] - want.px[i + c]));
+    }
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_GT(moved, 1000);
+}
+
 // make3DPM on a flat opaque grey with the mask field 1 everywhere ("Full Frame"): the normal faces
 // the viewer, the wide blur is far from the tube's level and the shadow lies under the opaque
 // figure, so only the lights and the tone map act. Per channel, 0..1.

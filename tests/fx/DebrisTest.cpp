@@ -592,6 +592,55 @@ TEST_F(DebrisTest, TheLayersHoldOnlyWhatTheMaterialDrawsInto) {
   EXPECT_EQ(debris.LayerBytes(), 0u);
 }
 
+TEST_F(DebrisTest, HalfFloatLayersStayWithinAStepOfEveryPixelVisitingEveryPiece) {
+  // Above a size the layers are half floats. Eight pieces piled on one spot, in front and behind,
+  // and one on the floor casting its shadow: every value within one step of the literal draw, in
+  // half the memory.
+  debris.fullFloatLayerPixels = 0;
+  FillSource({90, 120, 60, 255}, {0, 0, 0, 0});
+  {
+    const std::vector<uint8_t> atlas(384 * 256 * 4, 200);
+    ffglex::ScopedTextureBinding binding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  for (int i = 0; i < 8; ++i)
+    pieces[i] = {{0.42f + 0.02f * i, 0.5f + 0.02f * (i % 3), 0.2f, -0.1f},
+                 {0.9f, 1.0f, 0.7f * i, 0.0f},
+                 {0.2f, 1.3f * i, 0, 1},
+                 {i % 2 ? -0.5f : 0.3f, 0, 0.3f * i, 0}};
+  pieces[8] = {{0.8f, 0.1f, 0.1f, 0.0f}, {0.8f, 1.0f, 0.0f, 0.0f}, {0.1f, 4.4f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  const std::size_t halfLayer = std::size_t(kW) * kH * 4 * 2;
+  for (const auto& [row, layers] : {std::pair{0, 2}, {5, 4}, {7, 2}}) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    for (int wait = 0; !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+      DrawFrame(row);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(debris.SpecialisedDrawReady(row));
+    const zoltest::HostPicture got = DrawFrame(row);
+    EXPECT_EQ(debris.LayerBytes(), layers * halfLayer);
+    std::vector<uint8_t> want(got.px.size());
+    {
+      ffglex::ScopedFBOBinding binding(output.framebuffer);
+      ffglex::ScopedViewport keep;
+      literal.Draw(debris, pieces, row, kW, kH);
+      glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, want.data());
+    }
+    int unlike = 0, shown = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+      unlike += std::abs(got.px[k] - want[k]) > 1;
+      const int x = int(k / 4) % kW;
+      shown += got.px[k] != (x < kW / 2 ? std::array<int, 4>{90, 120, 60, 255}[k % 4] : 0);
+    }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_GT(shown, 100);  // the pieces are there to compare
+  }
+}
+
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
   auto s = StartSession(32, 32);
   const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
