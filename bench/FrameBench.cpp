@@ -431,7 +431,7 @@ int WarmUpFrames(zolfx::RenderSession& s) {
   const bool tiles = !std::getenv("FX_NO_TILES");
   double t = 0;
   int frames = 0;
-  while (frames < 300 && !(fx.DrewSpecialised() && (fx.DrewTiled() || !tiles))) {
+  while (frames < 300 && !(fx.DrewSpecialised() && (fx.DrewQuiet() || !tiles))) {
     s.RenderFrame(t += 1.0 / 60);
     ++frames;
   }

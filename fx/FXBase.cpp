@@ -492,7 +492,7 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
       SetUpMainProgram(mainProgram, f, offscreenTarget, units);
     }
     OnEffectUniforms();
-    drewTiled = quiet && DrawTiled(*quiet, f, offscreenTarget, units);
+    drewTiled = DrawTiled(quiet, f, offscreenTarget, units);
     if (!drewTiled) quad.Draw();
     OnEffectDrawn();
     if (brandEnabled) OnBrandDrawn();
@@ -560,10 +560,15 @@ ffglex::GLProgram* FXBase::ChooseQuietProgram(bool logo) {
   return FindSpecialised(*s);
 }
 
-bool FXBase::DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
+bool FXBase::DrawTiled(ffglex::GLProgram* quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
                        fx::TextureUnits& units) {
+  drewQuiet = false;
   // A host that scissors its own framebuffer keeps the whole-target draw.
-  if (glIsEnabled(GL_SCISSOR_TEST)) return false;
+  if (!tile || glIsEnabled(GL_SCISSOR_TEST)) return false;
+  // Without its quiet program the main program draws every tile, told which items each lacks; the
+  // reference instance (FX_GENERAL_PROGRAM) always draws the whole target at once.
+  const GLint skip = mainPass->Location("tileSkip");
+  if (!quiet && (skip < 0 || !specialise)) return false;
   // The main program's `resolution`: the target's size off screen, the instance's viewport on it.
   const int width = offscreenTarget ? offscreenTarget->width : f.hostViewport[2];
   const int height = offscreenTarget ? offscreenTarget->height : f.hostViewport[3];
@@ -574,12 +579,15 @@ bool FXBase::DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const Rend
   tileRects.Make(mainTiles);
   const int x = offscreenTarget ? 0 : f.hostViewport[0], y = offscreenTarget ? 0 : f.hostViewport[1];
   fx::ScopedScissor scissor;
-  const GLint skip = mainPass->Location("tileSkip");
   fx::TileRects::Draw(tileRects.Covered(), quad, x, y, skip);
+  if (!quiet) fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, skip);
   if (skip >= 0) glUniform1ui(skip, 0u);  // a uniform keeps its value for the next whole-target draw
-  SetUpMainProgram(quiet, f, offscreenTarget, units);
-  fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, -1);
-  glUseProgram(mainPass->Name());
+  if (quiet) {
+    SetUpMainProgram(*quiet, f, offscreenTarget, units);
+    fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, -1);
+    glUseProgram(mainPass->Name());
+    drewQuiet = true;
+  }
   return true;
 }
 

@@ -45,8 +45,9 @@ class FXBase : public ffglqs::Effect {
   // each with the set of the effect's items that can reach it; `resolution` is what the main
   // program's uniform of that name holds. The main program draws the covered tiles, with its uint
   // uniform `tileSkip` (if it has one) set to the items that cannot reach them, and 0 when it
-  // draws the whole target; the quiet program (see quietConstants) draws the rest. False when the
-  // effect cannot tell: every pixel is then drawn with the main program.
+  // draws the whole target; the quiet program (see quietConstants) draws the rest, or while it is
+  // not ready, the main program with every item skipped. False when the effect cannot tell: every
+  // pixel is then drawn at once with the main program.
   virtual bool CoverMainTiles(fx::TileCover& /*cover*/, float /*resolutionX*/, float /*resolutionY*/) { return false; }
   // True while a brand logo is loaded (the brand mix-in knows).
   virtual bool BrandLogoLoaded() const { return false; }
@@ -66,8 +67,10 @@ class FXBase : public ffglqs::Effect {
   // The specialised main programs of this instance, and whether the last frame drew with one.
   const fx::SpecialisedPrograms& Specialised() const { return specialised; }
   bool DrewSpecialised() const { return mainPass != &mainProgram; }
-  // Whether the last frame drew its main pass in tiles, and the tiles the main program drew.
+  // Whether the last frame drew its main pass in tiles, whether the quiet program drew the
+  // uncovered ones, and the tiles the main program drew.
   bool DrewTiled() const { return drewTiled; }
+  bool DrewQuiet() const { return drewTiled && drewQuiet; }
   const fx::TileCover& MainTiles() const { return mainTiles; }
 
  protected:
@@ -181,8 +184,9 @@ class FXBase : public ffglqs::Effect {
   // The quiet variant of this frame's specialised program, once it is linked.
   ffglex::GLProgram* ChooseQuietProgram(bool logo);
   ffglex::GLProgram* FindSpecialised(const fx::Specialisation& s);
-  // Draws the main pass: the covered tiles with the main program, the rest with the quiet one.
-  bool DrawTiled(ffglex::GLProgram& quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
+  // Draws the main pass in tiles: the covered ones with the main program, the rest with the quiet
+  // one (or, while it is not ready, with the main program told that nothing reaches them).
+  bool DrawTiled(ffglex::GLProgram* quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
                  fx::TextureUnits& units);
   void SetUpMainProgram(ffglex::GLProgram& program, const FrameSetup& f, const RenderTarget* offscreenTarget,
                         fx::TextureUnits& units);
@@ -205,5 +209,5 @@ class FXBase : public ffglqs::Effect {
   int tileSize = fx::TileCover::kDefaultTile;
   fx::TileCover mainTiles;
   fx::TileRects tileRects;
-  bool drewTiled = false;
+  bool drewTiled = false, drewQuiet = false;
 };

@@ -83,11 +83,13 @@ class TiledMainPassTest : public zoltest::GLTest {
     ASSERT_TRUE(tiled->RenderFrame(frameTime));
   }
 
-  // Renders until both draw with their specialised program and one of them in tiles.
+  // Renders until both draw with their specialised program and one of them in tiles, with its
+  // quiet program where no face reaches.
   bool RenderUntilTiled() {
     for (int i = 0; i < 300; ++i) {
       RenderBoth();
-      if (FaceOf(*tiled).DrewTiled() && FaceOf(*whole).DrewSpecialised()) return true;
+      if (FaceOf(*tiled).DrewQuiet() && FaceOf(*tiled).DrewSpecialised() && FaceOf(*whole).DrewSpecialised())
+        return true;
     }
     return false;
   }
@@ -138,7 +140,7 @@ TEST_F(TiledMainPassTest, EveryStyleDrawsTheSamePictureInTiles) {
       facetest::ScriptedDetector::Instance().SetRecords(withoutLast);
       for (int frame = 0; frame < 12; ++frame) {
         RenderBoth();
-        ASSERT_TRUE(FaceOf(*tiled).DrewTiled());
+        ASSERT_TRUE(FaceOf(*tiled).DrewQuiet());
         EXPECT_LE(zoltest::MaxChannelDifference(whole->ReadOutput(), tiled->ReadOutput()), 1) << "frame " << frame;
       }
       Track(faces, 12);
@@ -158,7 +160,7 @@ TEST_F(TiledMainPassTest, FacesDecideWhichTilesTheFaceProgramDraws) {
   SetBoth({{"Max_Box_Size", 1.0f}});
   Track({FaceAt(0.02f, 0.02f, 0.96f, captureWidth, captureHeight)}, 30);
   ASSERT_EQ(FaceOf(*tiled).Tracks().size(), 1u);
-  ASSERT_TRUE(FaceOf(*tiled).DrewTiled());
+  ASSERT_TRUE(FaceOf(*tiled).DrewQuiet());
   EXPECT_EQ(tiles.CoveredCount(), 36);
   EXPECT_LE(zoltest::MaxChannelDifference(whole->ReadOutput(), tiled->ReadOutput()), 1);
 }
