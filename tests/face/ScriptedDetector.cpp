@@ -69,4 +69,12 @@ DetectorRecord Record(int score, std::array<int, 4> box, std::array<int, 10> lan
   return r;
 }
 
+DetectorRecord SquareFace(float x, float y, float s, int w, int h) {
+  auto px = [](float v, int size) { return static_cast<int>(v * size + 0.5f); };
+  return Record(
+      95, {px(x, w), px(y, h), px(s, w), px(s, h)},
+      {px(x + 0.3f * s, w), px(y + 0.4f * s, h), px(x + 0.7f * s, w), px(y + 0.4f * s, h), px(x + 0.5f * s, w),
+       px(y + 0.6f * s, h), px(x + 0.35f * s, w), px(y + 0.8f * s, h), px(x + 0.65f * s, w), px(y + 0.8f * s, h)});
+}
+
 }  // namespace facetest

@@ -46,4 +46,8 @@ class ScriptedDetector {
 // A record: score in percent, box x, y, w, h, then eye0, eye1, nose, mouth corner 0, mouth corner 1 (x, y each).
 DetectorRecord Record(int score, std::array<int, 4> box, std::array<int, 10> landmarks);
 
+// An upright face of side s (frame units) with its top-left corner at x, y (y down), in the
+// pixels of a w x h capture, its landmarks where a frontal face has them.
+DetectorRecord SquareFace(float x, float y, float s, int w, int h);
+
 }  // namespace facetest

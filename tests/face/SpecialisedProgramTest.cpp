@@ -12,7 +12,7 @@
 #include "DetectionCapture.h"
 #include "ExtremeSettings.h"
 #include "Face.h"
-#include "GLTest.h"
+#include "LockstepTest.h"
 #include "Pixels.h"
 #include "Probe.h"
 #include "ScriptedDetector.h"
@@ -27,14 +27,7 @@ constexpr int kSize = 160;
 std::vector<facetest::DetectorRecord> ThreeFaces(int w, int h) {
   std::vector<facetest::DetectorRecord> records;
   const float boxes[3][3] = {{0.20f, 0.30f, 0.26f}, {0.58f, 0.22f, 0.30f}, {0.40f, 0.62f, 0.18f}};
-  for (const auto& b : boxes) {
-    auto px = [](float v, int size) { return static_cast<int>(v * size + 0.5f); };
-    const float x = b[0], y = b[1], s = b[2];
-    records.push_back(facetest::Record(
-        95, {px(x, w), px(y, h), px(s, w), px(s, h)},
-        {px(x + 0.3f * s, w), px(y + 0.4f * s, h), px(x + 0.7f * s, w), px(y + 0.4f * s, h), px(x + 0.5f * s, w),
-         px(y + 0.6f * s, h), px(x + 0.35f * s, w), px(y + 0.8f * s, h), px(x + 0.65f * s, w), px(y + 0.8f * s, h)}));
-  }
+  for (const auto& b : boxes) records.push_back(facetest::SquareFace(b[0], b[1], b[2], w, h));
   return records;
 }
 
@@ -50,23 +43,10 @@ std::set<GLuint> LiveProgramNames() {
   return names;
 }
 
-class SpecialisedProgramTest : public zoltest::GLTest {
+class SpecialisedProgramTest : public facetest::LockstepTest {
  protected:
-  static void SetUpTestSuite() {
-    GLTest::SetUpTestSuite();
-    // Both instances see each detection in the same frame and run on the host's time.
-    setenv("FX_FACE_SYNC", "1", 1);
-    setenv("FX_HOST_TIME", "1", 1);
-  }
-  void SetUp() override {
-    facetest::ScriptedDetector::Instance().Reset(facetest::DetectorScript{});
-    Face::UseDetector(&facetest::ScriptedDetector::Detect);
-  }
   void TearDown() override {
-    facetest::ScriptedDetector::Instance().Release();
-    Face::UseDetector(nullptr);
-    general.reset();
-    special.reset();
+    LockstepTest::TearDown();
     unsetenv("ZOL_PROBE_SHADER");
   }
 
@@ -83,19 +63,6 @@ class SpecialisedProgramTest : public zoltest::GLTest {
   void StartPair(const zolfx::PluginClient& plugin) {
     general = Make(plugin, true);
     special = Make(plugin, false);
-  }
-
-  void SetBoth(const Settings& settings) {
-    for (const auto& [name, value] : settings) {
-      Set(*general, name, value);
-      Set(*special, name, value);
-    }
-  }
-
-  void RenderBoth() {
-    frameTime += 1.0 / 30.0;
-    ASSERT_TRUE(general->RenderFrame(frameTime));
-    ASSERT_TRUE(special->RenderFrame(frameTime));
   }
 
   // Renders both until the specialised instance draws with a specialised program, then returns
@@ -123,8 +90,8 @@ class SpecialisedProgramTest : public zoltest::GLTest {
     ASSERT_GT(tracks[0].alpha, 0.999f);
   }
 
-  std::unique_ptr<zolfx::RenderSession> general, special;
-  double frameTime = 0.0;
+  std::unique_ptr<zolfx::RenderSession>& general = first;  // draws with the general program only
+  std::unique_ptr<zolfx::RenderSession>& special = second;
 };
 
 TEST_F(SpecialisedProgramTest, EveryStyleMatchesTheGeneralProgramAtExtremeSettings) {

@@ -9,7 +9,7 @@
 #include "DetectionCapture.h"
 #include "ExtremeSettings.h"
 #include "Face.h"
-#include "GLTest.h"
+#include "LockstepTest.h"
 #include "Pixels.h"
 #include "Probe.h"
 #include "ScriptedDetector.h"
@@ -17,39 +17,19 @@
 namespace {
 
 using facetest::Settings;
+using facetest::SquareFace;
 
 constexpr int kSize = 192;
-
-// A face of side s (frame units) at x, y (top-left corner, y down), in capture pixels.
-facetest::DetectorRecord FaceAt(float x, float y, float s, int w, int h) {
-  auto px = [](float v, int size) { return static_cast<int>(v * size + 0.5f); };
-  return facetest::Record(
-      95, {px(x, w), px(y, h), px(s, w), px(s, h)},
-      {px(x + 0.3f * s, w), px(y + 0.4f * s, h), px(x + 0.7f * s, w), px(y + 0.4f * s, h), px(x + 0.5f * s, w),
-       px(y + 0.6f * s, h), px(x + 0.35f * s, w), px(y + 0.8f * s, h), px(x + 0.65f * s, w), px(y + 0.8f * s, h)});
-}
 
 const Face& FaceOf(const zolfx::RenderSession& s) {
   return *static_cast<Face*>(static_cast<CFFGLPlugin*>(s.Instance()));
 }
 
-class TiledMainPassTest : public zoltest::GLTest {
+class TiledMainPassTest : public facetest::LockstepTest {
  protected:
-  static void SetUpTestSuite() {
-    GLTest::SetUpTestSuite();
-    setenv("FX_FACE_SYNC", "1", 1);
-    setenv("FX_HOST_TIME", "1", 1);
-  }
   void SetUp() override {
-    facetest::ScriptedDetector::Instance().Reset(facetest::DetectorScript{});
-    Face::UseDetector(&facetest::ScriptedDetector::Detect);
+    LockstepTest::SetUp();
     DetectionCapture::CaptureSize(kSize, kSize, 0, captureWidth, captureHeight);
-  }
-  void TearDown() override {
-    facetest::ScriptedDetector::Instance().Release();
-    Face::UseDetector(nullptr);
-    whole.reset();
-    tiled.reset();
   }
 
   std::unique_ptr<zolfx::RenderSession> Make(bool noTiles, const char* tileSize) {
@@ -70,19 +50,6 @@ class TiledMainPassTest : public zoltest::GLTest {
     SetBoth({{"Detection", 0.0f}, {"Strict_Faces", 0.0f}, {"Smooth", 0.0f}, {"Render_Scale", 1.0f}});
   }
 
-  void SetBoth(const Settings& settings) {
-    for (const auto& [name, value] : settings) {
-      Set(*whole, name, value);
-      Set(*tiled, name, value);
-    }
-  }
-
-  void RenderBoth() {
-    frameTime += 1.0 / 30.0;
-    ASSERT_TRUE(whole->RenderFrame(frameTime));
-    ASSERT_TRUE(tiled->RenderFrame(frameTime));
-  }
-
   // Renders until both draw with their specialised program and one of them in tiles, with its
   // quiet program where no face reaches.
   bool RenderUntilTiled() {
@@ -100,8 +67,8 @@ class TiledMainPassTest : public zoltest::GLTest {
   }
 
   int captureWidth = 0, captureHeight = 0;
-  std::unique_ptr<zolfx::RenderSession> whole, tiled;
-  double frameTime = 0.0;
+  std::unique_ptr<zolfx::RenderSession>& whole = first;  // drawn over the whole target
+  std::unique_ptr<zolfx::RenderSession>& tiled = second;
 };
 
 // Every style, with a face half off the frame, a small one, a large one and one that fades out,
@@ -112,8 +79,8 @@ TEST_F(TiledMainPassTest, EveryStyleDrawsTheSamePictureInTiles) {
   StartPair("4");
   const int w = captureWidth, h = captureHeight;
   const std::vector<facetest::DetectorRecord> faces = {
-      FaceAt(-0.12f, 0.15f, 0.3f, w, h), FaceAt(0.74f, 0.72f, 0.07f, w, h), FaceAt(0.4f, 0.4f, 0.34f, w, h),
-      FaceAt(0.75f, 0.1f, 0.16f, w, h)};
+      SquareFace(-0.12f, 0.15f, 0.3f, w, h), SquareFace(0.74f, 0.72f, 0.07f, w, h), SquareFace(0.4f, 0.4f, 0.34f, w, h),
+      SquareFace(0.75f, 0.1f, 0.16f, w, h)};
   const std::vector<facetest::DetectorRecord> withoutLast(faces.begin(), faces.end() - 1);
   Track(faces, 40);
   ASSERT_EQ(FaceOf(*tiled).Tracks().size(), 4u);
@@ -158,7 +125,7 @@ TEST_F(TiledMainPassTest, FacesDecideWhichTilesTheFaceProgramDraws) {
   EXPECT_LE(zoltest::MaxChannelDifference(whole->ReadOutput(), tiled->ReadOutput()), 1);
 
   SetBoth({{"Max_Box_Size", 1.0f}});
-  Track({FaceAt(0.02f, 0.02f, 0.96f, captureWidth, captureHeight)}, 30);
+  Track({SquareFace(0.02f, 0.02f, 0.96f, captureWidth, captureHeight)}, 30);
   ASSERT_EQ(FaceOf(*tiled).Tracks().size(), 1u);
   ASSERT_TRUE(FaceOf(*tiled).DrewQuiet());
   EXPECT_EQ(tiles.CoveredCount(), 36);
