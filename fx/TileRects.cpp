@@ -3,17 +3,12 @@
 #include <algorithm>
 
 namespace fx {
-namespace {
 
 // Runs of tiles with equal items along each row, then runs that span the same columns with the
 // same items in the rows above merged into one rectangle. Tile edges fall on whole pixels, so no
 // pixel centre lies on an edge.
-void AppendRects(const TileCover& cover, bool covered, std::vector<TileRects::Rect>& rects) {
-  struct Run {
-    int c0, c1, r0, r1;
-    uint32_t items;
-  };
-  std::vector<Run> open, next;
+void TileRects::AppendRects(const TileCover& cover, bool coveredTiles, std::vector<Rect>& rects) {
+  open.clear();
   auto close = [&](const Run& run) {
     const int x0 = run.c0 * cover.Tile(), y0 = run.r0 * cover.Tile();
     const int x1 = std::min(run.c1 * cover.Tile(), cover.Width());
@@ -24,7 +19,7 @@ void AppendRects(const TileCover& cover, bool covered, std::vector<TileRects::Re
     next.clear();
     for (int c = 0; c < cover.Columns();) {
       const uint32_t items = cover.Items(c, r);
-      if ((items != 0) != covered) {
+      if ((items != 0) != coveredTiles) {
         ++c;
         continue;
       }
@@ -44,8 +39,6 @@ void AppendRects(const TileCover& cover, bool covered, std::vector<TileRects::Re
   }
   for (const Run& run : open) close(run);
 }
-
-}  // namespace
 
 void TileRects::Make(const TileCover& cover) {
   covered.clear();

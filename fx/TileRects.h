@@ -1,7 +1,7 @@
 #pragma once
 // A tile cover as few rectangles of tiles with the same items: one list over the covered tiles,
-// one over the rest, each pixel in exactly one rectangle. Drawing the full-screen quad once per rectangle under a scissor gives
-// every pixel the very `i_uv` of a whole-target draw, so the two kinds of draw match exactly.
+// one over the rest, each pixel in exactly one rectangle. Drawing the full-screen quad once per rectangle under a
+// scissor gives every pixel the very `i_uv` of a whole-target draw, so the two kinds of draw match exactly.
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -30,7 +30,14 @@ class TileRects {
                    GLint skipLocation);
 
  private:
+  struct Run {  // a column span of tiles with equal items, open over rows r0..r1
+    int c0, c1, r0, r1;
+    uint32_t items;
+  };
+  void AppendRects(const TileCover& cover, bool coveredTiles, std::vector<Rect>& rects);
+
   std::vector<Rect> covered, uncovered;
+  std::vector<Run> open, next;  // kept so a steady frame allocates nothing
 };
 
 // Switches the scissor test on for its lifetime and gives the host its scissor state back.
