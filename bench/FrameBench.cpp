@@ -438,6 +438,8 @@ int WarmUpFrames(zolfx::RenderSession& s) {
   return frames;
 }
 
+// A frame of each style with 1, 8 and 24 grid faces; with 0 faces the quiet program draws every
+// tile, the floor a style's frame cannot go below.
 void BM_FaceStyle(benchmark::State& state) {
   auto s = StartFace(state, static_cast<int>(state.range(1)));
   if (!s) return;
@@ -449,7 +451,7 @@ void BM_FaceStyle(benchmark::State& state) {
                  " faces");
 }
 BENCHMARK(BM_FaceStyle)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 8, 24}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1, 8, 24}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.5);
