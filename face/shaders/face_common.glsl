@@ -164,13 +164,4 @@ uniform uint tileSkip;
 // The faces a pixel tests with its style's reach test: every face, less those of tileSkip.
 uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & ~tileSkip; }
 
-// 0 in the program for frames without faces (`faceCount` the constant 0): styles leave their
-// per-face loops out with it. The compiler cannot count a loop over a set of bits, so such a loop
-// would stay, and the renderer runs its body once per pixel even when the set is empty.
-#if defined(faceCount) && faceCount == 0
-#define FACES_DRAWN 0
-#else
-#define FACES_DRAWN 1
-#endif
-
 #endif
