@@ -1,7 +1,6 @@
 #include "StyleReach.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -24,45 +23,6 @@ Vec operator*(Vec a, double k) {
 double Length(Vec a) {
   return std::hypot(a.x, a.y);
 }
-
-// Rectangles in P units (x across the frame 0..aspect, y up 0..1): what Add takes grows the
-// current one; Part starts another for a part of the face that lies apart. `whole` covers
-// everything.
-struct Reach {
-  struct Rect {
-    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-  };
-  static constexpr int kParts = 48;  // a style with more parts merges the last ones
-  std::array<Rect, kParts> parts;
-  int count = 1;
-  bool whole = false;
-
-  void Part() { count = std::min(count + 1, kParts); }
-  void Add(Vec centre, Vec half) {
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(half.x) || !std::isfinite(half.y))
-      whole = true;
-    half = {std::abs(half.x), std::abs(half.y)};
-    Rect& r = parts[count - 1];
-    r.x0 = std::min(r.x0, centre.x - half.x);
-    r.y0 = std::min(r.y0, centre.y - half.y);
-    r.x1 = std::max(r.x1, centre.x + half.x);
-    r.y1 = std::max(r.y1, centre.y + half.y);
-  }
-  void AddBox(Vec lo, Vec hi, double grow) {
-    Add((lo + hi) * 0.5, Vec{std::abs(hi.x - lo.x) * 0.5 + grow, std::abs(hi.y - lo.y) * 0.5 + grow});
-  }
-  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre,
-  // grown by `grow` on the frame's axes.
-  void AddRotated(Vec centre, Vec ax, double along, double across, double grow = 0.0) {
-    const Vec ay{-ax.y, ax.x};
-    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across) + grow,
-                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across) + grow});
-  }
-  // The same for the span x0..x1 along ax and y0..y1 along its normal ay, from origin.
-  void AddSpan(Vec origin, Vec ax, Vec ay, double x0, double x1, double y0, double y1, double grow = 0.0) {
-    AddRotated(origin + ax * ((x0 + x1) * 0.5) + ay * ((y0 + y1) * 0.5), ax, (x1 - x0) * 0.5, (y1 - y0) * 0.5, grow);
-  }
-};
 
 // One face as the shader reads it, in P units.
 struct FaceView {
@@ -89,6 +49,108 @@ struct Frame {
   int faceCount = 0;
   const float* labelUV = nullptr;
   const float* cardOff = nullptr;
+};
+
+// Where one face can draw, added to its tiles shape by shape, in P units (x across the frame
+// 0..aspect, y up 0..1). Two pixels more on every side absorb the rounding of the pixel centres;
+// a number that is not finite covers every tile. `whole` covers everything.
+class Reach {
+ public:
+  Reach(fx::TileCover& cover, const Frame& frame, uint32_t face)
+      : cover(cover), aspect(frame.aspect), margin(2.0 * frame.px), face(face) {}
+
+  bool whole = false;
+
+  void Add(Vec centre, Vec half) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    AddFrameRect(centre.x - half.x - margin, centre.y - half.y - margin, centre.x + half.x + margin,
+                 centre.y + half.y + margin);
+  }
+  void AddBox(Vec lo, Vec hi, double grow) {
+    Add((lo + hi) * 0.5, Vec{std::abs(hi.x - lo.x) * 0.5 + grow, std::abs(hi.y - lo.y) * 0.5 + grow});
+  }
+  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre,
+  // grown by `grow` on the frame's axes.
+  void AddRotated(Vec centre, Vec ax, double along, double across, double grow = 0.0) {
+    const Vec ay{-ax.y, ax.x};
+    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across) + grow,
+                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across) + grow});
+  }
+  // The same for the span x0..x1 along ax and y0..y1 along its normal ay, from origin.
+  void AddSpan(Vec origin, Vec ax, Vec ay, double x0, double x1, double y0, double y1, double grow = 0.0) {
+    AddRotated(origin + ax * ((x0 + x1) * 0.5) + ay * ((y0 + y1) * 0.5), ax, (x1 - x0) * 0.5, (y1 - y0) * 0.5, grow);
+  }
+  // The band of width 2 w round the outline of the rectangle centre +- half.
+  void AddOutline(Vec centre, Vec half, double w) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    w = std::abs(w);
+    if (!(half.x > w && half.y > w)) return Add(centre, half + Vec{w, w});
+    Add(centre + Vec{0.0, half.y}, {half.x + w, w});
+    Add(centre - Vec{0.0, half.y}, {half.x + w, w});
+    Add(centre + Vec{half.x, 0.0}, {w, half.y + w});
+    Add(centre - Vec{half.x, 0.0}, {w, half.y + w});
+  }
+  // The ellipse of half axes `half` about centre.
+  void AddEllipse(Vec centre, Vec half) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    AddRows(centre.y - half.y, centre.y + half.y, [&](double y0, double y1, double& x0, double& x1) {
+      const double dy =
+          (y0 <= centre.y && centre.y <= y1) ? 0.0 : std::min(std::abs(y0 - centre.y), std::abs(y1 - centre.y));
+      const double t = half.y > 0.0 ? dy / half.y : 0.0;
+      const double w = half.x * std::sqrt(std::max(0.0, 1.0 - t * t));
+      x0 = centre.x - w;
+      x1 = centre.x + w;
+      return t <= 1.0;
+    });
+  }
+  // The points within w of the segment a..b.
+  void AddSegment(Vec a, Vec b, double w) {
+    w = std::abs(w);
+    AddRows(std::min(a.y, b.y) - w, std::max(a.y, b.y) + w, [&](double y0, double y1, double& x0, double& x1) {
+      // The part of the segment between heights y0 - w and y1 + w, then w to either side.
+      double t0 = 0.0, t1 = 1.0;
+      const double dy = b.y - a.y;
+      if (std::abs(dy) > 1e-12) {
+        t0 = (y0 - w - a.y) / dy;
+        t1 = (y1 + w - a.y) / dy;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0);
+        t1 = std::min(t1, 1.0);
+        if (t0 > t1) return false;
+      }
+      const double xa = a.x + (b.x - a.x) * t0, xb = a.x + (b.x - a.x) * t1;
+      x0 = std::min(xa, xb) - w;
+      x1 = std::max(xa, xb) + w;
+      return true;
+    });
+  }
+
+ private:
+  void AddFrameRect(double x0, double y0, double x1, double y1) {
+    cover.CoverFrameRect(x0 / aspect, y0, x1 / aspect, y1, face);
+  }
+  // Adds a shape between heights y0 and y1 one row of tiles at a time: span(ya, yb, x0, x1) gives
+  // the x range the shape takes up between heights ya and yb, false for none.
+  template <class Span>
+  void AddRows(double y0, double y1, Span span) {
+    if (!std::isfinite(y0) || !std::isfinite(y1)) return cover.CoverAll(face);
+    const double height = cover.Height(), tile = cover.Tile();
+    auto row = [&](double y) {
+      return static_cast<int>(std::clamp(std::floor(y * height / tile), 0.0, cover.Rows() - 1.0));
+    };
+    if (y1 + margin < 0.0 || y0 - margin > 1.0) return;
+    for (int r = row(y0 - margin), last = row(y1 + margin); r <= last; ++r) {
+      // The row's pixel centres, and the heights whose shape they can reach.
+      const double ra = (r * tile + 0.5) / height, rb = (std::min((r + 1) * tile, height) - 0.5) / height;
+      double x0 = 0.0, x1 = 0.0;
+      if (span(std::max(ra - margin, y0), std::min(rb + margin, y1), x0, x1))
+        AddFrameRect(x0 - margin, ra, x1 + margin, rb);
+    }
+  }
+
+  fx::TileCover& cover;
+  double aspect, margin;
+  uint32_t face;
 };
 
 double LineWidth(const StyleReachSettings& s, const Frame& fr) {
@@ -121,20 +183,21 @@ void SurveillanceReach(const FaceView& f, const StyleReachSettings& s, const Fra
 void CircuitReach(const FaceView& f, Reach& r) {
   const Vec c{(f.e1.x + f.e2.x) * 0.5, (f.lo.y + f.hi.y) * 0.5};
   const Vec hs = (f.hi - f.lo) * 0.5;
-  r.Add(c, {hs.x / 1.05, hs.y / 0.85});
+  r.AddEllipse(c, {hs.x / 1.05, hs.y / 0.85});
 }
 
 // Panels: the box outline, the face's panel in the strip along the top, the connector between
-// them and the code tag above the box.
+// them and the code tag above the box; inside the box outline it draws nothing.
 void PanelsReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, int i, Reach& r) {
   const double lw = LineWidth(s, fr);
   const Vec fc = (f.lo + f.hi) * 0.5;
   const Vec fh = (f.hi - f.lo) * (0.5 * (1.0 + s.boxPad));
-  r.Add(fc, {std::abs(fh.x) + 1.01 * lw, std::abs(fh.y) + 1.01 * lw});
+  r.AddOutline(fc, fh, 1.01 * lw);
   const double sw = fr.aspect / std::max(fr.faceCount, 1);
   const Vec pc{(i + 0.5) * sw, 0.86};
   const Vec ph{std::min(0.42 * sw, 0.11), 0.1};
-  r.Add(pc, {ph.x + 1.01 * lw, ph.y + 1.01 * lw});  // the connector runs between the two
+  r.Add(pc, {ph.x + 1.01 * lw, ph.y + 1.01 * lw});
+  r.AddSegment(pc - Vec{0.0, ph.y}, Vec{fc.x, fc.y + fh.y}, 0.81 * lw);
   if (s.labels) {
     const double lh = 11.0 * fr.px * s.labelSize;
     const Vec l0{f.lo.x - fh.x * s.boxPad, f.hi.y + fh.y * s.boxPad + 2.0 * lw};
@@ -151,15 +214,15 @@ void EyeBandReach(const FaceView& f, const StyleReachSettings& s, Reach& r) {
 }
 
 // A value a + b h for h within lo..hi, as a range.
-struct Span {
+struct Interval {
   double lo = 0.0, hi = 0.0;
 };
-Span Affine(double a, double b, double hLo, double hHi) {
+Interval Affine(double a, double b, double hLo, double hHi) {
   return {std::min(a + b * hLo, a + b * hHi), std::max(a + b * hLo, a + b * hHi)};
 }
 
-// Measure: each of the seven quads with its outline and tag, and each chain in four pieces, a
-// rectangle of its own. The quads are placed by a hash of the face, the quad and the shuffle
+// Measure: each of the seven quads with its outline, its tag and the chain that leads to it, each
+// taken on its own. The quads are placed by a hash of the face, the quad and the shuffle
 // clock, taken here as ranges that hold what the shader computes.
 void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, int i, Reach& r) {
   const double k = 1.01;
@@ -168,11 +231,11 @@ void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& f
   const Vec fc = (f.lo + f.hi) * 0.5, fh = (f.hi - f.lo) * 0.5;
   const double ed = Length(f.e2 - f.e1);
   const float shuffle = std::floor(s.time * s.cloneRate * 0.25f) * 0.1f;
-  Span prevX{fc.x, fc.x}, prevY{fc.y, fc.y};
+  Interval prevX{fc.x, fc.x}, prevY{fc.y, fc.y};
   for (int quad = 0; quad < 7; ++quad) {
     const HashRange h = ShaderHash32(static_cast<float>(quad), static_cast<float>(i) + shuffle);
-    const Span cx = Affine(fc.x - 1.7 * fh.x, 3.4 * fh.x, h.lo[0], h.hi[0]);
-    const Span cy = Affine(fc.y - 1.5 * fh.y, 3.0 * fh.y, h.lo[1], h.hi[1]);
+    const Interval cx = Affine(fc.x - 1.7 * fh.x, 3.4 * fh.x, h.lo[0], h.hi[0]);
+    const Interval cy = Affine(fc.y - 1.5 * fh.y, 3.0 * fh.y, h.lo[1], h.hi[1]);
     // The turn (h.z - 0.5) 1.2 stays within +-0.6, where |sin| grows and |cos| shrinks with |angle|.
     const double a0 = (h.lo[2] - 0.5) * 1.2, a1 = (h.hi[2] - 0.5) * 1.2;
     const double most = std::max(std::abs(a0), std::abs(a1)),
@@ -181,18 +244,15 @@ void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& f
     const double qx = ed * (0.45 + 0.35 * h.hi[2]) * k, qy = ed * (0.3 + 0.2 * h.hi[0]) * k;
     const Vec corner{c * qx + sn * qy, sn * qx + c * qy};
     const Vec edge{c * (qx + lw) + sn * (qy + lw), sn * (qx + lw) + c * (qy + lw)};
-    r.Part();
     r.AddBox({cx.lo - edge.x, cy.lo - edge.y}, {cx.hi + edge.x, cy.hi + edge.y}, 0.0);
     // The tag spans -0.2 to 4.2 cells of 0.75 th across and -0.2 to 1.2 th up from the quad's corner.
     r.AddBox({cx.lo - corner.x - 0.15 * th, cy.lo - corner.y - 0.2 * th},
              {cx.hi + corner.x + 3.15 * th, cy.hi + corner.y + 1.2 * th}, 0.0);
-    for (int piece = 0; piece < 4; ++piece) {
-      const double t0 = piece / 4.0, t1 = (piece + 1) / 4.0;
-      auto at = [](Span a, Span b, double t) { return Span{a.lo + (b.lo - a.lo) * t, a.hi + (b.hi - a.hi) * t}; };
-      const Span x0 = at(prevX, cx, t0), x1 = at(prevX, cx, t1), y0 = at(prevY, cy, t0), y1 = at(prevY, cy, t1);
-      r.Part();
-      r.AddBox({std::min(x0.lo, x1.lo), std::min(y0.lo, y1.lo)}, {std::max(x0.hi, x1.hi), std::max(y0.hi, y1.hi)}, lw);
-    }
+    // The chain from the previous quad's centre: both ends lie within their ranges, so every point
+    // of it lies within the larger range's half diagonal of the segment between the middles.
+    auto middle = [](Interval x, Interval y) { return Vec{(x.lo + x.hi) * 0.5, (y.lo + y.hi) * 0.5}; };
+    auto spread = [](Interval x, Interval y) { return std::hypot(x.hi - x.lo, y.hi - y.lo) * 0.5; };
+    r.AddSegment(middle(prevX, prevY), middle(cx, cy), lw + std::max(spread(prevX, prevY), spread(cx, cy)));
     prevX = cx;
     prevY = cy;
   }
@@ -200,7 +260,7 @@ void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& f
 
 void MeshReach(const FaceView& f, Reach& r) {
   const Vec fh = (f.hi - f.lo) * 0.5;
-  r.Add((f.lo + f.hi) * 0.5, {fh.x * 1.05, fh.y * 1.15 * 1.05});
+  r.AddEllipse((f.lo + f.hi) * 0.5, {fh.x * 1.05, fh.y * 1.15 * 1.05});
 }
 
 // Feature Hack's parts, each a rectangle: the box with its brackets, the slices, the jaw, the
@@ -222,7 +282,6 @@ void FeatureHackReach(const FaceView& f, const StyleReachSettings& s, const Fram
 
   r.AddBox(f.lo, f.hi, 1.5 * k * px);
   if (s.slices > 0.0f) {
-    r.Part();
     r.AddRotated((f.lo + f.hi) * 0.5, ax, 0.7 * k * size.x, 0.35 * k * size.y);
   }
   // The jaw: |x| up to 1.55 ed, y from -1.02 x 1.3 ed up to the nose line.
@@ -231,7 +290,6 @@ void FeatureHackReach(const FaceView& f, const StyleReachSettings& s, const Fram
     const Vec toNose = f.nose - jc;
     const double y0 = -1.02 * 1.3 * ed;
     const double y1 = std::max(1.3 * ed * ((toNose.x * ay.x + toNose.y * ay.y) / (1.05 * ed) + 0.05), y0);
-    r.Part();
     r.AddSpan(jc, ax, ay, -1.55 * ed, 1.55 * ed, y0, y1, 0.01 * ed);
   }
   const double zoom = 1.0 + 0.35 * std::abs(s.zoom), off = 0.2 * ed * std::abs(s.offset) * k;
@@ -240,13 +298,11 @@ void FeatureHackReach(const FaceView& f, const StyleReachSettings& s, const Fram
     const bool eye = part < 2;
     const double hx = (eye ? 0.38 : 0.72) * ed * zoom, hy = (eye ? 0.24 : 0.42) * ed * zoom;
     const double frame = 1.2 * px;
-    r.Part();
     r.AddSpan(centres[part], ax, ay, -hx - frame, std::max(hx, -hx + 0.42 * ed) + frame, -hy - frame,
               hy + 0.09 * ed + frame, off + 0.01 * ed);
   }
   if (s.labels) {
     // Dots at angles 0.1 pi to 0.9 pi round the nose: sin at least 0.309.
-    r.Part();
     r.AddSpan(f.nose, ax, ay, -1.05 * ed, 1.05 * ed, -1.15 * ed, -0.309 * 1.15 * ed, 1.5 * k * px + 0.01 * ed);
   }
 }
@@ -278,7 +334,6 @@ void PetalDrapeReach(const FaceView& f, const StyleReachSettings& s, Reach& r) {
     const double x0 = -X + 2.0 * X * piece / kPieces, x1 = -X + 2.0 * X * (piece + 1) / kPieces;
     const double highest = std::max(curve(x0), curve(x1)), lowest = curve(std::clamp(-0.06 / k, x0, x1));
     const double slack = 0.01 * (std::abs(highest) + std::abs(lowest));
-    if (piece > 0) r.Part();
     r.AddSpan(ec, ax, ay, x0, x1, -Y - highest - slack, Y - lowest + slack);
   }
 }
@@ -306,7 +361,6 @@ void EyeCloneReach(const FaceView& f, const StyleReachSettings& s, const Frame& 
   const double lw = LineWidth(s, fr) * k;
   const Vec ch = Vec{0.42, 0.26} * (ed * k);
   r.Add(f.e1, ch + Vec{lw, lw});
-  r.Part();
   r.Add(f.e2, ch + Vec{lw, lw});
   const Vec tagInset = Vec{16.0, 11.0} * (fr.px * std::abs(s.labelSize) * k);
   if (!std::isfinite(s.clones)) {
@@ -317,12 +371,10 @@ void EyeCloneReach(const FaceView& f, const StyleReachSettings& s, const Frame& 
   const float clock = std::floor(s.time * s.cloneRate) * 0.37f;
   for (int clone = 0; clone < clones; ++clone) {
     const HashRange h = ShaderHash32(static_cast<float>(clone) + 50.0f * static_cast<float>(i), clock);
-    const Span x = Affine(0.08 * fr.aspect, 0.84 * fr.aspect, h.lo[0], h.hi[0]);
-    const Span y = Affine(0.08, 0.84, h.lo[1], h.hi[1]);
+    const Interval x = Affine(0.08 * fr.aspect, 0.84 * fr.aspect, h.lo[0], h.hi[0]);
+    const Interval y = Affine(0.08, 0.84, h.lo[1], h.hi[1]);
     const double scale = 1.2 + 1.6 * h.hi[2];
     const Vec ext{std::max(ch.x * scale + lw, tagInset.x), std::max(ch.y * scale + lw, tagInset.y)};
-    r.Part();
-    r.AddBox({x.lo, y.lo}, {x.hi, y.hi}, 0.0);
     r.Add({(x.lo + x.hi) * 0.5, (y.lo + y.hi) * 0.5}, {(x.hi - x.lo) * 0.5 + ext.x, (y.hi - y.lo) * 0.5 + ext.y});
   }
 }
@@ -346,7 +398,8 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
   for (int i = 0; i < std::min(faces.faceCount, FaceUniforms::kMaxFaces); ++i) {
     const FaceView f = ViewOf(faces, i, fr.aspect);
     if (!Visible(f, surveillance)) continue;
-    Reach r;
+    const uint32_t face = 1u << i;
+    Reach r(cover, fr, face);
     // The brand logo beside a label bar can be placed anywhere.
     if (surveillance && s.labels && s.brandLogo)
       r.whole = true;
@@ -370,18 +423,6 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
       PetalDrapeReach(f, s, r);
     else
       FaceCardReach(f, s, fr, i, r);
-    const uint32_t face = 1u << i;
-    if (r.whole) {
-      cover.CoverAll(face);
-      continue;
-    }
-    // Two pixels more absorb the rounding of the pixel centres.
-    const double margin = 2.0 * fr.px;
-    for (int part = 0; part < r.count; ++part) {
-      const Reach::Rect& p = r.parts[part];
-      if (p.x0 > p.x1) continue;  // a part that drew nothing
-      cover.CoverFrameRect((p.x0 - margin) / fr.aspect, p.y0 - margin, (p.x1 + margin) / fr.aspect, p.y1 + margin,
-                           face);
-    }
+    if (r.whole) cover.CoverAll(face);
   }
 }
