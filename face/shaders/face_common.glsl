@@ -159,10 +159,13 @@ uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & 
 // 0 in the program for frames without faces (`faceCount` the constant 0): styles leave their
 // per-face loops out with it. The compiler cannot count a loop over a set of bits, so such a loop
 // would stay, and the renderer runs its body once per pixel even when the set is empty.
-#if defined(faceCount) && faceCount == 0
-#define FACES_DRAWN 0
-#else
+// Nested, because some compilers reject an undefined name in `#if` even after a false `defined`.
 #define FACES_DRAWN 1
+#ifdef faceCount
+#if faceCount == 0
+#undef FACES_DRAWN
+#define FACES_DRAWN 0
+#endif
 #endif
 
 #endif
