@@ -159,9 +159,13 @@ bool Face::CoverMainTiles(fx::TileCover& cover, float resolutionX, float resolut
   s.textSway = host::ReadFloat(*this, "Text_Sway", 0.3f);
   s.textNoise = host::ReadFloat(*this, "Text_Noise", 0.2f);
   s.clones = host::ReadFloat(*this, "Clones", 34.0f);
+  s.cloneRate = host::ReadFloat(*this, "Clone_Rate", 1.5f);
+  s.time = time;
   s.bandLength = host::ReadFloat(*this, "Band_Length", 0.3f);
   s.zoom = host::ReadFloat(*this, "Zoom", 0.7f);
   s.offset = host::ReadFloat(*this, "Offset", 1.0f);
+  s.jaw = host::ReadFloat(*this, "Jaw", 1.0f);
+  s.slices = host::ReadFloat(*this, "Slices", 0.0f);
   s.drapeWidth = host::ReadFloat(*this, "Drape_Width", 3.2f);
   s.drapeHeight = host::ReadFloat(*this, "Drape_Height", 0.75f);
   s.bloomSize = host::ReadFloat(*this, "Bloom_Size", 1.0f);

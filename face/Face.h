@@ -34,9 +34,9 @@ class Face : public Branded<FXBase> {
   void AddSpecialisedConstants(std::vector<std::pair<std::string, std::string>>& constants) const override;
 
   // The Eye Clone pre target: one texel per clone (40 columns) and face (24 rows), then per face
-  // one texel per cell of a 16 x 9 grid over the frame with the clones that can reach the cell,
+  // one texel per cell of a 32 x 18 grid over the frame with the clones that can reach the cell,
   // then the resolution the grid was made for (style_eye_clone.glsl reads this layout).
-  static constexpr int kPreWidth = 40 + 16 * 9 + 1, kPreHeight = 24;
+  static constexpr int kPreWidth = 40 + 32 * 18 + 1, kPreHeight = 24;
 
   // The detector every instance made from now on uses; tests script detections with it.
   static void UseDetector(FaceDetectFn detector);

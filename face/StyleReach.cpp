@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ShaderHash.h"
+
 namespace {
 
 struct Vec {
@@ -68,11 +70,16 @@ class Reach {
   void AddBox(Vec lo, Vec hi, double grow) {
     Add((lo + hi) * 0.5, Vec{std::abs(hi.x - lo.x) * 0.5 + grow, std::abs(hi.y - lo.y) * 0.5 + grow});
   }
-  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre.
-  void AddRotated(Vec centre, Vec ax, double along, double across) {
+  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre,
+  // grown by `grow` on the frame's axes.
+  void AddRotated(Vec centre, Vec ax, double along, double across, double grow = 0.0) {
     const Vec ay{-ax.y, ax.x};
-    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across),
-                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across)});
+    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across) + grow,
+                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across) + grow});
+  }
+  // The same for the span x0..x1 along ax and y0..y1 along its normal ay, from origin.
+  void AddSpan(Vec origin, Vec ax, Vec ay, double x0, double x1, double y0, double y1, double grow = 0.0) {
+    AddRotated(origin + ax * ((x0 + x1) * 0.5) + ay * ((y0 + y1) * 0.5), ax, (x1 - x0) * 0.5, (y1 - y0) * 0.5, grow);
   }
   // The band of width 2 w round the outline of the rectangle centre +- half.
   void AddOutline(Vec centre, Vec half, double w) {
@@ -207,15 +214,49 @@ void EyeBandReach(const FaceView& f, const StyleReachSettings& s, Reach& r) {
   r.AddRotated((f.e1 + f.e2) * 0.5, ax, 1.1 * ed + std::abs(ext) + 0.001, 0.6 * ed);
 }
 
-// Measure's "too far" test: the quads, chains and tags stay within this box round the face.
-void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, Reach& r) {
-  const double lw = LineWidth(s, fr) * 0.7;
-  const double th = 9.0 * fr.px * s.labelSize;
-  const Vec fh = (f.hi - f.lo) * 0.5;
+// A value a + b h for h within lo..hi, as a range.
+struct Interval {
+  double lo = 0.0, hi = 0.0;
+};
+Interval Affine(double a, double b, double hLo, double hHi) {
+  return {std::min(a + b * hLo, a + b * hHi), std::max(a + b * hLo, a + b * hHi)};
+}
+
+// Measure: each of the seven quads with its outline, its tag and the chain that leads to it, each
+// taken on its own. The quads are placed by a hash of the face, the quad and the shuffle
+// clock, taken here as ranges that hold what the shader computes.
+void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, int i, Reach& r) {
+  const double k = 1.01;
+  const double lw = LineWidth(s, fr) * 0.7 * k;
+  const double th = 9.0 * fr.px * std::abs(s.labelSize) * k;
+  const Vec fc = (f.lo + f.hi) * 0.5, fh = (f.hi - f.lo) * 0.5;
   const double ed = Length(f.e2 - f.e1);
-  const double grow = ed + 2.0 * lw + 2.0 * fr.px;
-  r.Add((f.lo + f.hi) * 0.5,
-        {std::abs(fh.x) * 1.7 + grow + 3.4 * std::abs(th), std::abs(fh.y) * 1.5 + grow + 1.4 * std::abs(th)});
+  const float shuffle = std::floor(s.time * s.cloneRate * 0.25f) * 0.1f;
+  Interval prevX{fc.x, fc.x}, prevY{fc.y, fc.y};
+  for (int quad = 0; quad < 7; ++quad) {
+    const HashRange h = ShaderHash32(static_cast<float>(quad), static_cast<float>(i) + shuffle);
+    const Interval cx = Affine(fc.x - 1.7 * fh.x, 3.4 * fh.x, h.lo[0], h.hi[0]);
+    const Interval cy = Affine(fc.y - 1.5 * fh.y, 3.0 * fh.y, h.lo[1], h.hi[1]);
+    // The turn (h.z - 0.5) 1.2 stays within +-0.6, where |sin| grows and |cos| shrinks with |angle|.
+    const double a0 = (h.lo[2] - 0.5) * 1.2, a1 = (h.hi[2] - 0.5) * 1.2;
+    const double most = std::max(std::abs(a0), std::abs(a1)),
+                 least = a0 <= 0.0 && a1 >= 0.0 ? 0.0 : std::min(std::abs(a0), std::abs(a1));
+    const double c = std::cos(least), sn = std::sin(most);
+    const double qx = ed * (0.45 + 0.35 * h.hi[2]) * k, qy = ed * (0.3 + 0.2 * h.hi[0]) * k;
+    const Vec corner{c * qx + sn * qy, sn * qx + c * qy};
+    const Vec edge{c * (qx + lw) + sn * (qy + lw), sn * (qx + lw) + c * (qy + lw)};
+    r.AddBox({cx.lo - edge.x, cy.lo - edge.y}, {cx.hi + edge.x, cy.hi + edge.y}, 0.0);
+    // The tag spans -0.2 to 4.2 cells of 0.75 th across and -0.2 to 1.2 th up from the quad's corner.
+    r.AddBox({cx.lo - corner.x - 0.15 * th, cy.lo - corner.y - 0.2 * th},
+             {cx.hi + corner.x + 3.15 * th, cy.hi + corner.y + 1.2 * th}, 0.0);
+    // The chain from the previous quad's centre: both ends lie within their ranges, so every point
+    // of it lies within the larger range's half diagonal of the segment between the middles.
+    auto middle = [](Interval x, Interval y) { return Vec{(x.lo + x.hi) * 0.5, (y.lo + y.hi) * 0.5}; };
+    auto spread = [](Interval x, Interval y) { return std::hypot(x.hi - x.lo, y.hi - y.lo) * 0.5; };
+    r.AddSegment(middle(prevX, prevY), middle(cx, cy), lw + std::max(spread(prevX, prevY), spread(cx, cy)));
+    prevX = cx;
+    prevY = cy;
+  }
 }
 
 void MeshReach(const FaceView& f, Reach& r) {
@@ -223,30 +264,79 @@ void MeshReach(const FaceView& f, Reach& r) {
   r.AddEllipse((f.lo + f.hi) * 0.5, {fh.x * 1.05, fh.y * 1.15 * 1.05});
 }
 
+// Feature Hack's parts, each a rectangle: the box with its brackets, the slices, the jaw, the
+// three cut-outs with their frames and tags (their offset is a hash of the frame: the most it can
+// be), the jaw dots; 1 % more absorbs rounding. Eyes closer than the shader's floor of 0.001 give
+// axes shorter than one, which stretch every part: then the whole reach the shader allows.
 void FeatureHackReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, Reach& r) {
-  const double ed = std::max(Length(f.e2 - f.e1), 0.001);
-  r.AddBox(f.lo, f.hi, std::max(ed * (2.4 + 0.3 * s.zoom + 0.3 * s.offset) + 4.0 * fr.px, 0.0));
+  const double eyes = Length(f.e2 - f.e1);
+  const double ed = std::max(eyes, 0.001);
+  if (!(eyes > 0.00101)) {
+    r.AddBox(f.lo, f.hi, std::max(ed * (2.4 + 0.3 * s.zoom + 0.3 * s.offset) + 4.0 * fr.px, 0.0));
+    return;
+  }
+  const double px = fr.px, k = 1.01;
+  const Vec ax = (f.e2 - f.e1) * (1.0 / ed);
+  Vec ay{-ax.y, ax.x};
+  if (ay.x * (f.e1.x - f.mouth.x) + ay.y * (f.e1.y - f.mouth.y) < 0.0) ay = ay * -1.0;
+  const Vec size = f.hi - f.lo;
+
+  r.AddBox(f.lo, f.hi, 1.5 * k * px);
+  if (s.slices > 0.0f) {
+    r.AddRotated((f.lo + f.hi) * 0.5, ax, 0.7 * k * size.x, 0.35 * k * size.y);
+  }
+  // The jaw: |x| up to 1.55 ed, y from -1.02 x 1.3 ed up to the nose line.
+  if (s.jaw != 0.0f) {
+    const Vec jc = f.mouth - ay * (0.1 * ed);
+    const Vec toNose = f.nose - jc;
+    const double y0 = -1.02 * 1.3 * ed;
+    const double y1 = std::max(1.3 * ed * ((toNose.x * ay.x + toNose.y * ay.y) / (1.05 * ed) + 0.05), y0);
+    r.AddSpan(jc, ax, ay, -1.55 * ed, 1.55 * ed, y0, y1, 0.01 * ed);
+  }
+  const double zoom = 1.0 + 0.35 * std::abs(s.zoom), off = 0.2 * ed * std::abs(s.offset) * k;
+  const Vec centres[3] = {f.e1, f.e2, f.mouth};
+  for (int part = 0; part < 3; ++part) {
+    const bool eye = part < 2;
+    const double hx = (eye ? 0.38 : 0.72) * ed * zoom, hy = (eye ? 0.24 : 0.42) * ed * zoom;
+    const double frame = 1.2 * px;
+    r.AddSpan(centres[part], ax, ay, -hx - frame, std::max(hx, -hx + 0.42 * ed) + frame, -hy - frame,
+              hy + 0.09 * ed + frame, off + 0.01 * ed);
+  }
+  if (s.labels) {
+    // Dots at angles 0.1 pi to 0.9 pi round the nose: sin at least 0.309.
+    r.AddSpan(f.nose, ax, ay, -1.05 * ed, 1.05 * ed, -1.15 * ed, -0.309 * 1.15 * ed, 1.5 * k * px + 0.01 * ed);
+  }
 }
 
 // Petal Drape: the band's wrapped frame reaches 1.35 of its half size plus a blossom; the band
-// curves by x^2 / hw * 0.6 + 0.12 x, which the rectangle takes in across the band.
+// curves by x^2 / hw * 0.6 + 0.12 x, so it is taken in eight pieces along its length, each as
+// high as the curve moves the band over it. Eyes closer than the shader's floor of 0.001 give
+// axes shorter than one, which stretch the band over the frame.
 void PetalDrapeReach(const FaceView& f, const StyleReachSettings& s, Reach& r) {
-  const double ed = std::max(Length(f.e2 - f.e1), 0.001);
+  const double eyes = Length(f.e2 - f.e1);
+  if (!(eyes > 0.00101)) {
+    r.whole = true;
+    return;
+  }
+  const double ed = eyes;
   const Vec ax = (f.e2 - f.e1) * (1.0 / ed);
   Vec ay{-ax.y, ax.x};
   if (ay.x * (f.e1.x - f.mouth.x) + ay.y * (f.e1.y - f.mouth.y) < 0.0) ay = ay * -1.0;
   const Vec ec = (f.e1 + f.e2) * 0.5 + ay * (0.08 * ed);
   const double hw = ed * s.drapeWidth, hh = ed * s.drapeHeight, cs = 0.09 * ed * s.bloomSize;
   const double reach = 1.3 * std::abs(cs) + 0.01 * ed;
-  const double X = 1.35 * std::abs(hw) + reach;
-  const double Y = 1.35 * std::max(hh, 1e-4) + reach;
+  const double X = 1.01 * (1.35 * std::abs(hw) + reach);
+  const double Y = 1.01 * (1.35 * std::max(hh, 1e-4) + reach);
   const double k = 0.6 / std::max(hw, 1e-4);
   auto curve = [&](double x) { return k * x * x + 0.12 * x; };
-  const double highest = std::max(curve(-X), curve(X));
-  const double lowest = curve(std::clamp(-0.1 / k, -X, X));
-  // lp.y = wrapped y - curve(lp.x), with |wrapped y| <= Y.
-  const double y0 = -Y - highest, y1 = Y - lowest;
-  r.AddRotated(ec + ay * ((y0 + y1) * 0.5), ax, X, (y1 - y0) * 0.5);
+  // lp.y = wrapped y - curve(lp.x), with |wrapped y| <= Y; the curve is lowest at -0.06 / k.
+  constexpr int kPieces = 8;
+  for (int piece = 0; piece < kPieces; ++piece) {
+    const double x0 = -X + 2.0 * X * piece / kPieces, x1 = -X + 2.0 * X * (piece + 1) / kPieces;
+    const double highest = std::max(curve(x0), curve(x1)), lowest = curve(std::clamp(-0.06 / k, x0, x1));
+    const double slack = 0.01 * (std::abs(highest) + std::abs(lowest));
+    r.AddSpan(ec, ax, ay, x0, x1, -Y - highest - slack, Y - lowest + slack);
+  }
 }
 
 // Face Card: the card (turned by at most the face's roll) and its frame line and brackets.
@@ -263,16 +353,31 @@ void FaceCardReach(const FaceView& f, const StyleReachSettings& s, const Frame& 
   r.AddRotated(cc, {std::cos(roll), std::sin(roll)}, std::abs(cw) * 0.5 + m, std::abs(ch) * 0.5 + m);
 }
 
-// Eye Clone: the clones land anywhere in the frame; without clones only the eye boxes draw.
-void EyeCloneReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, Reach& r) {
-  if (static_cast<int>(s.clones + 0.5f) > 0) {
+// Eye Clone: the two eye boxes and every clone, each a rectangle of its own. The clones are placed
+// by a hash of the face, the clone and the clone clock, taken here as ranges that hold what the
+// pre pass computes; a clone reaches its box grown by the outline, or its number tag.
+void EyeCloneReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, int i, Reach& r) {
+  const double k = 1.01;
+  const double ed = std::max(Length(f.e2 - f.e1), 0.01);
+  const double lw = LineWidth(s, fr) * k;
+  const Vec ch = Vec{0.42, 0.26} * (ed * k);
+  r.Add(f.e1, ch + Vec{lw, lw});
+  r.Add(f.e2, ch + Vec{lw, lw});
+  const Vec tagInset = Vec{16.0, 11.0} * (fr.px * std::abs(s.labelSize) * k);
+  if (!std::isfinite(s.clones)) {
     r.whole = true;
     return;
   }
-  const double ed = std::max(Length(f.e2 - f.e1), 0.01);
-  const Vec ch = Vec{0.42, 0.26} * ed + Vec{1.0, 1.0} * LineWidth(s, fr);
-  r.Add(f.e1, ch);
-  r.Add(f.e2, ch);
+  const int clones = std::clamp(static_cast<int>(s.clones + 0.5f), 0, 40);
+  const float clock = std::floor(s.time * s.cloneRate) * 0.37f;
+  for (int clone = 0; clone < clones; ++clone) {
+    const HashRange h = ShaderHash32(static_cast<float>(clone) + 50.0f * static_cast<float>(i), clock);
+    const Interval x = Affine(0.08 * fr.aspect, 0.84 * fr.aspect, h.lo[0], h.hi[0]);
+    const Interval y = Affine(0.08, 0.84, h.lo[1], h.hi[1]);
+    const double scale = 1.2 + 1.6 * h.hi[2];
+    const Vec ext{std::max(ch.x * scale + lw, tagInset.x), std::max(ch.y * scale + lw, tagInset.y)};
+    r.Add({(x.lo + x.hi) * 0.5, (y.lo + y.hi) * 0.5}, {(x.hi - x.lo) * 0.5 + ext.x, (y.hi - y.lo) * 0.5 + ext.y});
+  }
 }
 
 // Surveillance draws from alpha 0.001 on, every other style from 0.05; a NaN alpha draws.
@@ -304,7 +409,7 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
     } else if (surveillance)
       SurveillanceReach(f, s, fr, i, r);
     else if (s.style == 2)
-      EyeCloneReach(f, s, fr, r);
+      EyeCloneReach(f, s, fr, i, r);
     else if (s.style == 3)
       CircuitReach(f, r);
     else if (s.style == 4)
@@ -312,7 +417,7 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
     else if (s.style == 5)
       EyeBandReach(f, s, r);
     else if (s.style == 6)
-      MeasureReach(f, s, fr, r);
+      MeasureReach(f, s, fr, i, r);
     else if (s.style == 7)
       MeshReach(f, r);
     else if (s.style == 8)

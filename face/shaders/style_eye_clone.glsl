@@ -1,11 +1,11 @@
 // The Eye Clone pre pass target, 24 rows (one per face) of: 40 clone texels (clone centre in
-// P units, clone scale, eye selector), then one texel per cell of a 16 x 9 grid over the frame
+// P units, clone scale, eye selector), then one texel per cell of a 32 x 18 grid over the frame
 // with the face's clones that can reach the cell (and, in rows 0 and 1, the faces that can draw
 // into the cell at all), then one texel with the resolution the grid was made for. Re-drawn
 // Clone_Rate times a second.
 #define CLONE_COLUMNS 40
-#define CLONE_GRID_X 16
-#define CLONE_GRID_Y 9
+#define CLONE_GRID_X 32
+#define CLONE_GRID_Y 18
 #define CLONE_CELLS (CLONE_GRID_X * CLONE_GRID_Y)
 #define CLONE_PRE_WIDTH (CLONE_COLUMNS + CLONE_CELLS + 1)
 #define CLONE_BITS 14  // clone bits per channel: the pre pass keeps its values within 65000
@@ -96,10 +96,11 @@ vec4 styleEyeClone(FacePixel f) {
   int cellColumn = CLONE_COLUMNS + cell.y * CLONE_GRID_X + cell.x;
   int last = min(n, CLONE_COLUMNS);
 
-  // Faces that cannot reach the cell would only add nothing.
-  uint faces = grid ? uint(texelFetch(preTex, ivec2(cellColumn, 0), 0).w) |
-                          (uint(texelFetch(preTex, ivec2(cellColumn, 1), 0).w) << 14)
-                    : 0xFFFFFFu;
+  // Faces that cannot reach the cell, or this draw's tiles, would only add nothing.
+  uint faces = (grid ? uint(texelFetch(preTex, ivec2(cellColumn, 0), 0).w) |
+                           (uint(texelFetch(preTex, ivec2(cellColumn, 1), 0).w) << 14)
+                     : 0xFFFFFFu) &
+               ~tileSkip;
   while (faces != 0u) {
     int i = findLSB(faces);
     faces &= faces - 1u;

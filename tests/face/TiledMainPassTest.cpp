@@ -141,6 +141,24 @@ TEST_F(TiledMainPassTest, TilesNoLabelReachesDrawWithoutLabelCode) {
     }
 }
 
+// Eye Clone with a few large clones apart from each other, their clock turning every third frame:
+// the tiles of each clone come from the clone table's hash worked out on the CPU, so a clone
+// rectangle drawn too small shows.
+TEST_F(TiledMainPassTest, FewEyeClonesDrawTheSamePictureInTiles) {
+  StartPair("4");
+  Track({SquareFace(0.3f, 0.3f, 0.4f, captureWidth, captureHeight)}, 40);
+  ASSERT_EQ(FaceOf(*tiled).Tracks().size(), 1u);
+  SetBoth({{"Style", 2.0f}, {"Clones", 3.0f}, {"Clone_Rate", 10.0f}, {"Line_Width", 8.0f}, {"Labels", 1.0f}});
+  ASSERT_TRUE(RenderUntilTiled());
+  const fx::TileCover& tiles = FaceOf(*tiled).MainTiles();
+  EXPECT_LT(tiles.CoveredCount(), tiles.TileCount());
+  for (int frame = 0; frame < 12; ++frame) {
+    RenderBoth();
+    ASSERT_TRUE(FaceOf(*tiled).DrewQuiet());
+    EXPECT_LE(zoltest::MaxChannelDifference(whole->ReadOutput(), tiled->ReadOutput()), 1) << "frame " << frame;
+  }
+}
+
 // The tiles the face program draws: none without faces, all for a face over the whole frame.
 TEST_F(TiledMainPassTest, FacesDecideWhichTilesTheFaceProgramDraws) {
   StartPair();
