@@ -48,14 +48,24 @@ Extent shapeExtent(float speed, float blurLen, float endB) {
   return Extent(vec2(r), r);
 }
 
-// Widens lo..hi (aspect space) by the box of the floor shadow of a piece with records S0..S3 (its
-// Gaussian is below 4e-6 beyond 3.6 widths); nothing for a piece without one.
-void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
-  if (S1.x < 0.001 || S0.y - 0.03 >= 0.2) return;
+// The floor shadow of a piece with records S0..S3 where it reaches kLeastShadow: the ellipse
+// |(x - cpx, 5 (y - 0.03))| < r, cut off at the top of the floor's band; false for a piece without
+// one. The higher the piece, the fainter its shadow and the smaller the ellipse.
+bool shadowEllipse(vec4 S0, vec4 S1, vec4 S2, vec4 S3, out float cpx, out float r) {
   float persp = 2.0 / max(2.0 + S3.x, 0.35);
-  float cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
+  cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
   float sz0 = S2.x * persp;
-  float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
+  float h = S0.y - 0.03;
+  float peak = 0.5 * exp(-12.0 * max(h, 0.0));
+  // A hair wider than exact, for rounding.
+  r = 1.001 * sqrt(max(2.0 * sz0 * sz0, 1e-6) * log(max(peak / kLeastShadow, 1.0)));
+  return S1.x >= 0.001 && h < 0.2 && peak > kLeastShadow;
+}
+
+// Widens lo..hi (aspect space) by the box of a piece's floor shadow.
+void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
+  float cpx, r;
+  if (!shadowEllipse(S0, S1, S2, S3, cpx, r)) return;
   lo = min(lo, vec2(cpx - r, 0.03 - r / 5.0));
   hi = max(hi, vec2(cpx + r, min(0.03 + r / 5.0, 0.08)));
 }
@@ -79,11 +89,20 @@ void main() {
   // A shape drawn in its own tilted frame instead: its half-axes on the screen, 0 unless set below.
   vec2 tiltedX = vec2(0.0), tiltedY = vec2(0.0);
   float margin = 0.5 / viewportSize.y;
-  if (instance >= 96) {
+  // The top of the box where only part of the ellipse shows, in units of the half-axis across.
+  float cut = 1.0;
+  if (instance >= 96 && instance < 192) {
+    float cpx, r;
+    if (shadowEllipse(pieceS0, pieceS1, pieceS2, pieceS3, cpx, r)) {
+      centre = vec2(cpx, 0.03);
+      along = vec2(r);
+      across = r / 5.0;
+      oval = true;
+      cut = min((0.08 + margin - 0.03) / (across + margin), 1.0);
+    }
+  } else if (instance >= 96) {
     vec2 lo = vec2(1e9), hi = vec2(-1e9);
-    if (instance < 192) {
-      addShadowBox(pieceS0, pieceS1, pieceS2, pieceS3, lo, hi);
-    } else {
+    {
       for (int i = 0; i < 96; ++i) {
         ivec2 t = ivec2(i, 0);
         addShadowBox(texelFetch(s0Tex, t, 0), texelFetch(s1Tex, t, 0), texelFetch(s2Tex, t, 0), texelFetch(s3Tex, t, 0),
@@ -148,6 +167,7 @@ void main() {
   // an ellipse; the fragment stages leave the pixels outside an oval box's ellipse instead.
   const ivec2 corners[6] = ivec2[6](ivec2(-1, -1), ivec2(1, -1), ivec2(1, 1), ivec2(-1, -1), ivec2(1, 1), ivec2(-1, 1));
   vec2 u = vec2(corners[gl_VertexID % 6]);
+  u.y = min(u.y, cut);
   boxAt = u;
   boxOval = oval ? 1.0 : 0.0;
   vec2 p = middle + u.x * axisX + u.y * axisY;

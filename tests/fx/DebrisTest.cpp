@@ -641,6 +641,60 @@ TEST_F(DebrisTest, HalfFloatLayersStayWithinAStepOfEveryPixelVisitingEveryPiece)
   }
 }
 
+TEST_F(DebrisTest, TheLayeredDrawHoldsEachFloorShadowWhole) {
+  // A shadow's box shrinks with its piece's height. One piece lying on the floor (a wide, dark
+  // shadow) and one high above it (a small, faint one), over a transparent picture so the shadows
+  // are all that shows in the band: the layered draw equals the literal draw everywhere, and the
+  // faint shadow keeps its peak, 0.5 exp(-12 x 0.18) of black.
+  const int w = 256, h = 144;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  RenderTarget target;
+  ASSERT_TRUE(target.Create(w, h, GL_RGBA8));
+  {
+    const std::vector<uint8_t> clear(size_t(w) * h * 4, 0), atlas(384 * 256 * 4, 200);
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+    ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[10] = {{0.3f, 0.03f, 0.0f, 0.0f}, {0.9f, 1.0f, 0.4f, 0.0f}, {0.06f, 2.0f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  pieces[50] = {{0.75f, 0.21f, 0.0f, 0.0f}, {0.9f, 1.0f, 1.0f, 0.0f}, {0.06f, 5.0f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  auto render = [&](auto draw) {
+    zoltest::HostPicture out{std::vector<uint8_t>(size_t(w) * h * 4), w};
+    ffglex::ScopedFBOBinding binding(target.framebuffer);
+    ffglex::ScopedViewport keep;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
+    return out;
+  };
+  const GLint viewport[4] = {0, 0, w, h};
+  for (int row : {0, 7}) {  // the shadow in the back layer, and in the front glow layer
+    SCOPED_TRACE("row " + std::to_string(row));
+    for (int wait = 0; !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+      render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(debris.SpecialisedDrawReady(row));
+    const zoltest::HostPicture got = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+    const zoltest::HostPicture want = render([&] { literal.Draw(debris, pieces, row, w, h); });
+    int differ = 0, shaded = 0;
+    for (size_t k = 0; k < want.px.size(); ++k) differ += std::abs(got.px[k] - want.px[k]) > 1;
+    for (int y = 0; y < h * 8 / 100; ++y)
+      for (int x = 0; x < w; ++x) shaded += want.Byte(x, y, 3) > 0;
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shaded, 600);
+    EXPECT_NEAR(got.Byte(192, 4, 3), 15, 1);
+    EXPECT_EQ(got.Byte(192, 4, 0), 0);
+  }
+  target.Release();
+}
+
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
   auto s = StartSession(32, 32);
   const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
