@@ -539,7 +539,9 @@ void BM_DebrisPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_DebrisPasses)
     ->ArgsProduct({{0, 3, 7}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 // Switching `Style` while playing: each style for four frames, every style in turn. The first
 // round meets every specialised program for the first time (the driver compiles it); later rounds
