@@ -23,14 +23,23 @@ flat out float boxOval;
 // Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
 // own glow), in units of its size, as a rectangle along `e`: from -along.x to along.y on it and
 // `across` on either side. The shape's outline, or the distance at which its soft falloff drops
-// below that; at least the end blur's reach (a radius of 2) while it melts.
+// below that; at least the end blur's reach while it melts.
 struct Extent {
   vec2 along;
   float across;
 };
 
-Extent shapeExtent(float speed, float blurLen, float endB) {
-  float blur = endB > 0.0 ? 2.0 : 0.0;
+// How far, in units of the piece's size, the end-of-life blur of a piece melting by `endB` with
+// coverage factor `fade` stays above half the 0.001 the draw keeps (the shape's own falloff may add
+// the other half): its coverage is endB 0.35 0.85 exp(-1.6 r^2) (1 - 0.85 endB) fade. 0 while it
+// does not melt.
+float endBlurReach(float endB, float fade) {
+  float peak = endB * 0.2975 * (1.0 - 0.85 * endB) * fade;
+  return endB > 0.0 ? 1.01 * sqrt(max(log(peak / 0.0005), 0.0) / 1.6) : 0.0;
+}
+
+Extent shapeExtent(float speed, float blurLen, float endB, float fade) {
+  float blur = endBlurReach(endB, fade);
   if (mShape == 3) {
     float r = max(1.0 + mStretch * speed * 8.0 + blurLen, blur);
     return Extent(vec2(r), max(1.0, blur));
@@ -115,7 +124,7 @@ void main() {
       across = 0.5 * (hi.y - lo.y);
     }
   } else if (v.life > 0.0) {
-    Extent shape = shapeExtent(v.speed, v.blurLen, v.endB);
+    Extent shape = shapeExtent(v.speed, v.blurLen, v.endB, v.fade);
     oval = mShape != 6;
     centre = v.cp + v.flutter;
     along = shape.along * v.sz;
