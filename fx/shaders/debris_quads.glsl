@@ -30,12 +30,14 @@ struct Extent {
 };
 
 // How far, in units of the piece's size, the end-of-life blur of a piece melting by `endB` with
-// coverage factor `fade` stays above half the 0.001 the draw keeps (the shape's own falloff may add
-// the other half): its coverage is endB 0.35 0.85 exp(-1.6 r^2) (1 - 0.85 endB) fade. 0 while it
-// does not melt.
+// coverage factor `fade` stays above the 0.001 the draw keeps, or half of that for the sparks'
+// streak, whose own soft falloff may add the other half (every other shape's coverage is 0 beyond
+// its outline): the blur's coverage is endB 0.35 0.85 exp(-1.6 r^2) (1 - 0.85 endB) fade. 0 while
+// the piece does not melt.
 float endBlurReach(float endB, float fade) {
   float peak = endB * 0.2975 * (1.0 - 0.85 * endB) * fade;
-  return endB > 0.0 ? 1.01 * sqrt(max(log(peak / 0.0005), 0.0) / 1.6) : 0.0;
+  float least = mShape == 6 ? 0.0005 : 0.001;
+  return endB > 0.0 ? 1.01 * sqrt(max(log(peak / least), 0.0) / 1.6) : 0.0;
 }
 
 Extent shapeExtent(float speed, float blurLen, float endB, float fade) {
