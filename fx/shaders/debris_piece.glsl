@@ -31,11 +31,16 @@ struct Surroundings {
   vec3 floorColour;  // the picture at the floor below this pixel
 };
 
-Surroundings Around() {
-  vec4 around = 0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                        texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
+// The surroundings from the mean `around` of the picture 0.05 picture heights to each side of this
+// pixel and above and below it.
+Surroundings roomFrom(vec4 around) {
   vec3 env = unpm(around, vec3(0.0)) * min(around.a + 0.15, 1.0);
   return Surroundings(env, unpm(texture(fxTex, vec2(uv.x, 0.04)), env));
+}
+
+Surroundings Around() {
+  return roomFrom(0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                          texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05))));
 }
 
 // Floor shadows, like the pieces' coverage, are left out below this.

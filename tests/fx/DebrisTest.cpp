@@ -695,6 +695,66 @@ TEST_F(DebrisTest, TheLayeredDrawHoldsEachFloorShadowWhole) {
   target.Release();
 }
 
+TEST_F(DebrisTest, LightingReadsTheSameTexelsWhenItsTapsFallOnTexelCentres) {
+  // At a height that is a multiple of 20 the lighting's taps, 0.05 picture heights away, are whole
+  // texels (9 here) and the material's program fetches them as they are. Over a picture that
+  // changes from one texel to the next, lit pieces in front and behind must come out as the literal
+  // draw's filtered reads make them.
+  const int w = 320, h = 180;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  RenderTarget target;
+  ASSERT_TRUE(target.Create(w, h, GL_RGBA8));
+  std::vector<uint8_t> source(size_t(w) * h * 4);
+  {
+    const std::vector<uint8_t> atlas(384 * 256 * 4, 160);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &source[(size_t(y) * w + x) * 4];
+        const uint8_t a = uint8_t(x % 4 == 0 ? 255 : 60 + 40 * (y % 3));
+        p[0] = uint8_t(a * (x % 7) / 6), p[1] = uint8_t(a * (y % 5) / 4), p[2] = uint8_t(a * ((x + y) % 3) / 2),
+        p[3] = a;
+      }
+    ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, source.data());
+    ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+  }
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[5] = {{0.3f, 0.5f, 0.1f, 0.0f}, {0.9f, 1.0f, 0.4f, 0.0f}, {0.15f, 2.0f, 0, 1}, {-0.4f, 0, 0.5f, 0}};
+  pieces[6] = {{0.7f, 0.6f, 0.0f, 0.1f}, {0.9f, 1.0f, 1.4f, 0.0f}, {0.15f, 5.0f, 0, 1}, {0.0f, 0, 0.3f, 0}};
+  pieces[7] = {{0.98f, 0.03f, 0.0f, 0.0f}, {0.9f, 1.0f, 2.4f, 0.0f}, {0.12f, 3.0f, 0, 1}, {-0.3f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  auto render = [&](auto draw) {
+    zoltest::HostPicture out{std::vector<uint8_t>(size_t(w) * h * 4), w};
+    ffglex::ScopedFBOBinding binding(target.framebuffer);
+    ffglex::ScopedViewport keep;
+    draw();
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
+    return out;
+  };
+  const GLint viewport[4] = {0, 0, w, h};
+  for (int row : {0, 3}) {  // Fragment, Water
+    SCOPED_TRACE("row " + std::to_string(row));
+    for (int wait = 0; !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+      render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(debris.SpecialisedDrawReady(row));
+    const zoltest::HostPicture got = render([&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); });
+    const zoltest::HostPicture want = render([&] { literal.Draw(debris, pieces, row, w, h); });
+    int differ = 0, shown = 0;
+    for (size_t k = 0; k < want.px.size(); ++k) {
+      differ += std::abs(got.px[k] - want.px[k]) > 1;
+      shown += std::abs(got.px[k] - source[k]) > 8;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shown, 3000);  // the pieces are there to compare
+  }
+  target.Release();
+}
+
 TEST_F(DebrisTest, AutoIsTheEffectsMaterialAndTheFaceEffectsIsViscous) {
   auto s = StartSession(32, 32);
   const auto* face = dynamic_cast<FXBase*>(static_cast<CFFGLPlugin*>(s->Instance()));
