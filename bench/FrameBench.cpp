@@ -425,13 +425,14 @@ std::unique_ptr<zolfx::RenderSession> StartFace(benchmark::State& state, int fac
 }
 
 // Renders until the instance draws with the programs for its settings (the specialised program,
-// and its quiet variant in tiles unless FX_NO_TILES is set), at most 300 frames.
-int WarmUpFrames(zolfx::RenderSession& s) {
+// and its quiet variant in tiles unless FX_NO_TILES is set), at most 300 frames. Without faces
+// the quiet program draws everything.
+int WarmUpFrames(zolfx::RenderSession& s, bool faces = true) {
   const auto& fx = *static_cast<const FXBase*>(static_cast<CFFGLPlugin*>(s.Instance()));
   const bool tiles = !std::getenv("FX_NO_TILES");
   double t = 0;
   int frames = 0;
-  while (frames < 300 && !(fx.DrewSpecialised() && (fx.DrewQuiet() || !tiles))) {
+  while (frames < 300 && !((fx.DrewSpecialised() || !faces) && (fx.DrewQuiet() || !tiles))) {
     s.RenderFrame(t += 1.0 / 60);
     ++frames;
   }
@@ -443,13 +444,13 @@ void BM_FaceStyle(benchmark::State& state) {
   if (!s) return;
   std::string error;
   s->SetParameter("Style", static_cast<float>(state.range(0)), error);
-  WarmUpFrames(*s);
+  WarmUpFrames(*s, state.range(1) > 0);
   RunFrames(state, *s, 6);
   state.SetLabel(Face().FindParameter("Style")->options[state.range(0)] + ", " + std::to_string(state.range(1)) +
                  " faces");
 }
 BENCHMARK(BM_FaceStyle)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 8, 24}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {0, 1, 8, 24}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(0.5);

@@ -15,6 +15,14 @@ uniform vec4 faceNM[MAXF];    // nose (xy) and mouth centre (zw)
 #ifndef faceCount  // a program for the frame without faces has it as the constant 0
 uniform int faceCount;
 #endif
+// The program for a frame without faces: the compiler keeps a per-face loop that can run no
+// times, and the renderer runs such a body once for every block of pixels, so styles return their
+// face-free picture before their per-face code where NO_FACES is defined.
+#ifdef faceCount
+#if faceCount == 0
+#define NO_FACES
+#endif
+#endif
 uniform vec2 cardOff[MAXF];  // where each card was moved so cards do not overlap (P units)
 
 // Four colours per palette: tint dark, tint light, accent, label text.

@@ -51,6 +51,9 @@ vec4 styleFeatureHack(FacePixel f) {
   vec2 P = f.P;
   float px = f.px;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
+#ifdef NO_FACES
+  return res;
+#endif
   vec4 top = vec4(0.0);
   float lab = Labels ? 1.0 : 0.0;
   float tk = floor(2.0 * time);
