@@ -439,6 +439,8 @@ int WarmUpFrames(zolfx::RenderSession& s, bool faces = true) {
   return frames;
 }
 
+// A frame of each style with 1, 8 and 24 grid faces; with 0 faces the quiet program draws every
+// tile, the floor a style's frame cannot go below.
 void BM_FaceStyle(benchmark::State& state) {
   auto s = StartFace(state, static_cast<int>(state.range(1)));
   if (!s) return;

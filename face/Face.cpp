@@ -123,6 +123,17 @@ void Face::UpdateLabels() {
   program.SetFloat("fontLabels", used ? 1.0f : 0.0f);
 }
 
+bool Face::LabelsFromAtlas() const {
+  return LabelAtlasFont(host::ReadOption(*this, "Font", 0), host::ReadOption(*this, "Label_Mode", 0),
+                        host::ReadOption(*this, "Style", 9), text::fontCatalogue().size())
+      .has_value();
+}
+
+// The shader keeps only the label code of the labels in use.
+void Face::AddSpecialisedConstants(std::vector<std::pair<std::string, std::string>>& constants) const {
+  constants.emplace_back("fontLabels", LabelsFromAtlas() ? "1.0" : "0.0");
+}
+
 void Face::OnEffectDrawn() {
   glActiveTexture(GL_TEXTURE0 + FaceLabelAtlas::kTextureUnit);
   glBindTexture(GL_TEXTURE_2D, 0);

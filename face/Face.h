@@ -30,6 +30,7 @@ class Face : public Branded<FXBase> {
   void OnEffectDrawn() override;
   void OnBrandLines(std::vector<std::string>& lines) override;
   bool CoverMainTiles(fx::TileCover& cover, float resolutionX, float resolutionY) override;
+  void AddSpecialisedConstants(std::vector<std::pair<std::string, std::string>>& constants) const override;
 
   // The Eye Clone pre target: one texel per clone (40 columns) and face (24 rows), then per face
   // one texel per cell of a 16 x 9 grid over the frame with the clones that can reach the cell,
@@ -48,6 +49,8 @@ class Face : public Branded<FXBase> {
   void addFaceParams();
   void TrackFaces();
   void UpdateLabels();
+  // Whether this frame's labels come from the label atlas.
+  bool LabelsFromAtlas() const;
   void UploadArray(ffglex::GLProgram& program, const char* name, const float* values, int components);
 
   DetectionExchange exchange;

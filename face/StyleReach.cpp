@@ -22,31 +22,6 @@ double Length(Vec a) {
   return std::hypot(a.x, a.y);
 }
 
-// A rectangle in P units (x across the frame 0..aspect, y up 0..1); `whole` covers everything.
-struct Reach {
-  double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
-  bool whole = false;
-
-  void Add(Vec centre, Vec half) {
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(half.x) || !std::isfinite(half.y))
-      whole = true;
-    half = {std::abs(half.x), std::abs(half.y)};
-    x0 = std::min(x0, centre.x - half.x);
-    y0 = std::min(y0, centre.y - half.y);
-    x1 = std::max(x1, centre.x + half.x);
-    y1 = std::max(y1, centre.y + half.y);
-  }
-  void AddBox(Vec lo, Vec hi, double grow) {
-    Add((lo + hi) * 0.5, Vec{std::abs(hi.x - lo.x) * 0.5 + grow, std::abs(hi.y - lo.y) * 0.5 + grow});
-  }
-  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre.
-  void AddRotated(Vec centre, Vec ax, double along, double across) {
-    const Vec ay{-ax.y, ax.x};
-    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across),
-                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across)});
-  }
-};
-
 // One face as the shader reads it, in P units.
 struct FaceView {
   Vec lo, hi, e1, e2, nose, mouth;
@@ -72,6 +47,103 @@ struct Frame {
   int faceCount = 0;
   const float* labelUV = nullptr;
   const float* cardOff = nullptr;
+};
+
+// Where one face can draw, added to its tiles shape by shape, in P units (x across the frame
+// 0..aspect, y up 0..1). Two pixels more on every side absorb the rounding of the pixel centres;
+// a number that is not finite covers every tile. `whole` covers everything.
+class Reach {
+ public:
+  Reach(fx::TileCover& cover, const Frame& frame, uint32_t face)
+      : cover(cover), aspect(frame.aspect), margin(2.0 * frame.px), face(face) {}
+
+  bool whole = false;
+
+  void Add(Vec centre, Vec half) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    AddFrameRect(centre.x - half.x - margin, centre.y - half.y - margin, centre.x + half.x + margin,
+                 centre.y + half.y + margin);
+  }
+  void AddBox(Vec lo, Vec hi, double grow) {
+    Add((lo + hi) * 0.5, Vec{std::abs(hi.x - lo.x) * 0.5 + grow, std::abs(hi.y - lo.y) * 0.5 + grow});
+  }
+  // A rectangle of half size `along` x `across` on the axis ax (and its normal), about centre.
+  void AddRotated(Vec centre, Vec ax, double along, double across) {
+    const Vec ay{-ax.y, ax.x};
+    Add(centre, {std::abs(ax.x) * std::abs(along) + std::abs(ay.x) * std::abs(across),
+                 std::abs(ax.y) * std::abs(along) + std::abs(ay.y) * std::abs(across)});
+  }
+  // The band of width 2 w round the outline of the rectangle centre +- half.
+  void AddOutline(Vec centre, Vec half, double w) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    w = std::abs(w);
+    if (!(half.x > w && half.y > w)) return Add(centre, half + Vec{w, w});
+    Add(centre + Vec{0.0, half.y}, {half.x + w, w});
+    Add(centre - Vec{0.0, half.y}, {half.x + w, w});
+    Add(centre + Vec{half.x, 0.0}, {w, half.y + w});
+    Add(centre - Vec{half.x, 0.0}, {w, half.y + w});
+  }
+  // The ellipse of half axes `half` about centre.
+  void AddEllipse(Vec centre, Vec half) {
+    half = {std::abs(half.x), std::abs(half.y)};
+    AddRows(centre.y - half.y, centre.y + half.y, [&](double y0, double y1, double& x0, double& x1) {
+      const double dy =
+          (y0 <= centre.y && centre.y <= y1) ? 0.0 : std::min(std::abs(y0 - centre.y), std::abs(y1 - centre.y));
+      const double t = half.y > 0.0 ? dy / half.y : 0.0;
+      const double w = half.x * std::sqrt(std::max(0.0, 1.0 - t * t));
+      x0 = centre.x - w;
+      x1 = centre.x + w;
+      return t <= 1.0;
+    });
+  }
+  // The points within w of the segment a..b.
+  void AddSegment(Vec a, Vec b, double w) {
+    w = std::abs(w);
+    AddRows(std::min(a.y, b.y) - w, std::max(a.y, b.y) + w, [&](double y0, double y1, double& x0, double& x1) {
+      // The part of the segment between heights y0 - w and y1 + w, then w to either side.
+      double t0 = 0.0, t1 = 1.0;
+      const double dy = b.y - a.y;
+      if (std::abs(dy) > 1e-12) {
+        t0 = (y0 - w - a.y) / dy;
+        t1 = (y1 + w - a.y) / dy;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0);
+        t1 = std::min(t1, 1.0);
+        if (t0 > t1) return false;
+      }
+      const double xa = a.x + (b.x - a.x) * t0, xb = a.x + (b.x - a.x) * t1;
+      x0 = std::min(xa, xb) - w;
+      x1 = std::max(xa, xb) + w;
+      return true;
+    });
+  }
+
+ private:
+  void AddFrameRect(double x0, double y0, double x1, double y1) {
+    cover.CoverFrameRect(x0 / aspect, y0, x1 / aspect, y1, face);
+  }
+  // Adds a shape between heights y0 and y1 one row of tiles at a time: span(ya, yb, x0, x1) gives
+  // the x range the shape takes up between heights ya and yb, false for none.
+  template <class Span>
+  void AddRows(double y0, double y1, Span span) {
+    if (!std::isfinite(y0) || !std::isfinite(y1)) return cover.CoverAll(face);
+    const double height = cover.Height(), tile = cover.Tile();
+    auto row = [&](double y) {
+      return static_cast<int>(std::clamp(std::floor(y * height / tile), 0.0, cover.Rows() - 1.0));
+    };
+    if (y1 + margin < 0.0 || y0 - margin > 1.0) return;
+    for (int r = row(y0 - margin), last = row(y1 + margin); r <= last; ++r) {
+      // The row's pixel centres, and the heights whose shape they can reach.
+      const double ra = (r * tile + 0.5) / height, rb = (std::min((r + 1) * tile, height) - 0.5) / height;
+      double x0 = 0.0, x1 = 0.0;
+      if (span(std::max(ra - margin, y0), std::min(rb + margin, y1), x0, x1))
+        AddFrameRect(x0 - margin, ra, x1 + margin, rb);
+    }
+  }
+
+  fx::TileCover& cover;
+  double aspect, margin;
+  uint32_t face;
 };
 
 double LineWidth(const StyleReachSettings& s, const Frame& fr) {
@@ -104,20 +176,21 @@ void SurveillanceReach(const FaceView& f, const StyleReachSettings& s, const Fra
 void CircuitReach(const FaceView& f, Reach& r) {
   const Vec c{(f.e1.x + f.e2.x) * 0.5, (f.lo.y + f.hi.y) * 0.5};
   const Vec hs = (f.hi - f.lo) * 0.5;
-  r.Add(c, {hs.x / 1.05, hs.y / 0.85});
+  r.AddEllipse(c, {hs.x / 1.05, hs.y / 0.85});
 }
 
 // Panels: the box outline, the face's panel in the strip along the top, the connector between
-// them and the code tag above the box.
+// them and the code tag above the box; inside the box outline it draws nothing.
 void PanelsReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, int i, Reach& r) {
   const double lw = LineWidth(s, fr);
   const Vec fc = (f.lo + f.hi) * 0.5;
   const Vec fh = (f.hi - f.lo) * (0.5 * (1.0 + s.boxPad));
-  r.Add(fc, {std::abs(fh.x) + 1.01 * lw, std::abs(fh.y) + 1.01 * lw});
+  r.AddOutline(fc, fh, 1.01 * lw);
   const double sw = fr.aspect / std::max(fr.faceCount, 1);
   const Vec pc{(i + 0.5) * sw, 0.86};
   const Vec ph{std::min(0.42 * sw, 0.11), 0.1};
-  r.Add(pc, {ph.x + 1.01 * lw, ph.y + 1.01 * lw});  // the connector runs between the two
+  r.Add(pc, {ph.x + 1.01 * lw, ph.y + 1.01 * lw});
+  r.AddSegment(pc - Vec{0.0, ph.y}, Vec{fc.x, fc.y + fh.y}, 0.81 * lw);
   if (s.labels) {
     const double lh = 11.0 * fr.px * s.labelSize;
     const Vec l0{f.lo.x - fh.x * s.boxPad, f.hi.y + fh.y * s.boxPad + 2.0 * lw};
@@ -146,7 +219,7 @@ void MeasureReach(const FaceView& f, const StyleReachSettings& s, const Frame& f
 
 void MeshReach(const FaceView& f, Reach& r) {
   const Vec fh = (f.hi - f.lo) * 0.5;
-  r.Add((f.lo + f.hi) * 0.5, {fh.x * 1.05, fh.y * 1.15 * 1.05});
+  r.AddEllipse((f.lo + f.hi) * 0.5, {fh.x * 1.05, fh.y * 1.15 * 1.05});
 }
 
 void FeatureHackReach(const FaceView& f, const StyleReachSettings& s, const Frame& fr, Reach& r) {
@@ -220,7 +293,8 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
   for (int i = 0; i < std::min(faces.faceCount, FaceUniforms::kMaxFaces); ++i) {
     const FaceView f = ViewOf(faces, i, fr.aspect);
     if (!Visible(f, surveillance)) continue;
-    Reach r;
+    const uint32_t face = 1u << i;
+    Reach r(cover, fr, face);
     // The brand logo beside a label bar can be placed anywhere.
     if (surveillance && s.labels && s.brandLogo)
       r.whole = true;
@@ -244,14 +318,6 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
       PetalDrapeReach(f, s, r);
     else
       FaceCardReach(f, s, fr, i, r);
-    const uint32_t face = 1u << i;
-    if (r.whole) {
-      cover.CoverAll(face);
-      continue;
-    }
-    // Two pixels more absorb the rounding of the pixel centres.
-    const double margin = 2.0 * fr.px;
-    cover.CoverFrameRect((r.x0 - margin) / fr.aspect, r.y0 - margin, (r.x1 + margin) / fr.aspect, r.y1 + margin,
-                         face);
+    if (r.whole) cover.CoverAll(face);
   }
 }

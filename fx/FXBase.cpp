@@ -531,6 +531,7 @@ std::optional<fx::Specialisation> FXBase::CurrentSpecialisation(bool logo) const
     if (literal.empty()) return std::nullopt;
     s.constants.emplace_back(name, literal);
   }
+  AddSpecialisedConstants(s.constants);
   const bool sameAsGeneral = s.constants.empty() && s.brandLogo && s.switches.genericInertia == g.genericInertia &&
                              s.switches.make3D == g.make3D && s.switches.motionReveal == g.motionReveal &&
                              s.switches.brand == g.brand;

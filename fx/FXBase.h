@@ -51,6 +51,10 @@ class FXBase : public ffglqs::Effect {
   virtual bool CoverMainTiles(fx::TileCover& /*cover*/, float /*resolutionX*/, float /*resolutionY*/) { return false; }
   // True while a brand logo is loaded (the brand mix-in knows).
   virtual bool BrandLogoLoaded() const { return false; }
+  // Adds the effect's own values that select code paths this frame (name and GLSL literal), fixed
+  // in the specialised programs as constants. Each must equal what the effect uploads for the
+  // frame, and the effect's text declares each name only when it is not defined as a constant.
+  virtual void AddSpecialisedConstants(std::vector<std::pair<std::string, std::string>>& /*constants*/) const {}
 
   // Factor of the `Render_Scale` option for a viewport ("Auto" shrinks only above 3840 x 2160).
   static float RenderScaleFactor(int option, int viewportWidth, int viewportHeight);

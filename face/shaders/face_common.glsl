@@ -6,7 +6,9 @@
 
 uniform sampler2D labelTex;
 uniform vec4 labelUV[MAXF];  // u0, v0, u1, v1 of each face's label in labelTex
-uniform float fontLabels;    // 1 when the label atlas is in use
+#ifndef fontLabels  // a specialised program has it as a constant
+uniform float fontLabels;  // 1 when the label atlas is in use
+#endif
 
 uniform vec4 faceBox[MAXF];   // enlarged box in frame coordinates: x0, y0, x1, y1
 uniform vec4 faceInfo[MAXF];  // alpha, id, confidence 0..1, age seconds
@@ -161,5 +163,14 @@ uniform uint tileSkip;
 
 // The faces a pixel tests with its style's reach test: every face, less those of tileSkip.
 uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & ~tileSkip; }
+
+// 0 in the program for frames without faces (`faceCount` the constant 0): styles leave their
+// per-face loops out with it. The compiler cannot count a loop over a set of bits, so such a loop
+// would stay, and the renderer runs its body once per pixel even when the set is empty.
+#if defined(faceCount) && faceCount == 0
+#define FACES_DRAWN 0
+#else
+#define FACES_DRAWN 1
+#endif
 
 #endif

@@ -107,6 +107,7 @@ vec4 styleSurveillance(FacePixel f) {
   vec4 ov = vec4(0.0);
   float inside = 0.0;
 
+#if FACES_DRAWN
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -144,6 +145,7 @@ vec4 styleSurveillance(FacePixel f) {
     float scanCov = inBox * (1.0 - smoothstep(0.0, 2.0 * f.px, abs(P.y - sy))) * 0.5 * Scan * a;
     ov = over(layerPM(accent, scanCov), ov);
   }
+#endif
 
   vec3 popc = f.crowd ? mix(f.rgb, vec3(1.0, 0.42, 0.12) * (0.25 + 1.2 * f.L), 0.65)
                       : mix(f.rgb, sp(f.pal, 1) * (0.25 + f.L), 0.25);

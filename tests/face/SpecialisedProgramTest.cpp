@@ -110,6 +110,20 @@ TEST_F(SpecialisedProgramTest, EveryStyleMatchesTheGeneralProgramAtExtremeSettin
     }
 }
 
+// Labels from the label atlas (a mode with names) and from the built-in digits take different code,
+// fixed when the program is compiled: each matches the general program in the styles with labels.
+TEST_F(SpecialisedProgramTest, AtlasAndDigitLabelsMatchTheGeneralProgram) {
+  StartPair(zoltest::InProcessPlugin());
+  TrackThreeFaces();
+  SetBoth({{"Labels", 1.0f}, {"Label_Size", 2.0f}});
+  for (float mode : {1.0f, 0.0f})
+    for (int style : {0, 1, 4, 10}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", Label_Mode " << mode);
+      SetBoth({{"Label_Mode", mode}, {"Style", static_cast<float>(style)}});
+      EXPECT_LE(DifferenceOnceSpecialised(), 1);
+    }
+}
+
 // The framework around an effect that returns its input: 3D, generic inertia and motion reveal
 // each switched off and on.
 TEST_F(SpecialisedProgramTest, PassThroughMatchesTheGeneralProgram) {
