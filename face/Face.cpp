@@ -30,6 +30,8 @@ Face::Face()
   specialisedParameters = {"Style", "Labels"};
   // Without faces every style's per-face code goes: where no face reaches, that is what draws.
   quietConstants = {{"faceCount", "0"}};
+  // Where no label reaches (StyleReach marks the tiles labels reach), the label code goes.
+  variantConstants = {{"Labels", "false"}};
   AssembleEffectShader(reinterpret_cast<const char*>(zol_glsl_face), true, 4, kFullFrameEffect);
 }
 
@@ -86,13 +88,7 @@ void Face::OnPreUniforms(ffglex::GLProgram& program) {
 
 void Face::OnEffectUniforms() {
   const float boxPad = host::ReadFloat(*this, "Box_Pad", 0.25f);
-  ffglex::GLProgram& program = MainPassProgram();
-  UploadArray(program, "faceBox", packed.faceBox.data(), 4);
-  UploadArray(program, "faceInfo", packed.faceInfo.data(), 4);
-  UploadArray(program, "faceEyes", packed.faceEyes.data(), 4);
-  UploadArray(program, "faceNM", packed.faceNM.data(), 4);
   UpdateLabels();
-  program.SetInt("faceCount", packed.faceCount);
 
   CardSettings cardSettings;
   cardSettings.style = host::ReadOption(*this, "Style", 9);
@@ -103,8 +99,24 @@ void Face::OnEffectUniforms() {
   cardSettings.viewportWidth = static_cast<int>(viewport.width);
   cardSettings.viewportHeight = static_cast<int>(viewport.height);
   cards.Update(packed, tracker.tracks(), cardSettings);
-  UploadArray(program, "cardOff", cards.cardOff().data(), 2);
+  UploadFaceUniforms(MainPassProgram());
   trackLog.Write(frame, GetHostTime(), packed);
+}
+
+void Face::OnVariantUniforms(ffglex::GLProgram& program) {
+  UploadFaceUniforms(program);
+}
+
+void Face::UploadFaceUniforms(ffglex::GLProgram& program) {
+  UploadArray(program, "faceBox", packed.faceBox.data(), 4);
+  UploadArray(program, "faceInfo", packed.faceInfo.data(), 4);
+  UploadArray(program, "faceEyes", packed.faceEyes.data(), 4);
+  UploadArray(program, "faceNM", packed.faceNM.data(), 4);
+  if (fontLabels) program.SetInt("labelTex", FaceLabelAtlas::kTextureUnit);
+  UploadArray(program, "labelUV", labelAtlas.labelUV().data(), 4);
+  program.SetFloat("fontLabels", fontLabels ? 1.0f : 0.0f);
+  program.SetInt("faceCount", packed.faceCount);
+  UploadArray(program, "cardOff", cards.cardOff().data(), 2);
 }
 
 void Face::UpdateLabels() {
@@ -112,15 +124,9 @@ void Face::UpdateLabels() {
   auto& tracks = tracker.tracks();
   for (int j = 0; j < packed.faceCount; ++j) labels.LabelFace(j, tracks[j], mode);
   labels.UpdateNames(host::ReadText(*this, "Names"));
-  const bool used = fontLabels = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
-                                                   host::ReadOption(*this, "Style", 9), text::fontCatalogue());
-  ffglex::GLProgram& program = MainPassProgram();
-  if (used) {
-    labelAtlas.Bind();
-    program.SetInt("labelTex", FaceLabelAtlas::kTextureUnit);
-  }
-  UploadArray(program, "labelUV", labelAtlas.labelUV().data(), 4);
-  program.SetFloat("fontLabels", used ? 1.0f : 0.0f);
+  fontLabels = labelAtlas.Update(labels, packed.faceCount, host::ReadOption(*this, "Font", 0), mode,
+                                 host::ReadOption(*this, "Style", 9), text::fontCatalogue());
+  if (fontLabels) labelAtlas.Bind();
 }
 
 bool Face::LabelsFromAtlas() const {

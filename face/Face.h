@@ -30,6 +30,7 @@ class Face : public Branded<FXBase> {
   void OnEffectDrawn() override;
   void OnBrandLines(std::vector<std::string>& lines) override;
   bool CoverMainTiles(fx::TileCover& cover, float resolutionX, float resolutionY) override;
+  void OnVariantUniforms(ffglex::GLProgram& program) override;
   void AddSpecialisedConstants(std::vector<std::pair<std::string, std::string>>& constants) const override;
 
   // The Eye Clone pre target: one texel per clone (40 columns) and face (24 rows), then per face
@@ -52,6 +53,8 @@ class Face : public Branded<FXBase> {
   // Whether this frame's labels come from the label atlas.
   bool LabelsFromAtlas() const;
   void UploadArray(ffglex::GLProgram& program, const char* name, const float* values, int components);
+  // The face arrays, the label uniforms, faceCount and cardOff, as this frame has them.
+  void UploadFaceUniforms(ffglex::GLProgram& program);
 
   DetectionExchange exchange;
   std::atomic<bool> strictFaces{true};

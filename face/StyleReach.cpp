@@ -55,8 +55,9 @@ struct Frame {
 class Reach {
  public:
   Reach(fx::TileCover& cover, const Frame& frame, uint32_t face)
-      : cover(cover), aspect(frame.aspect), margin(2.0 * frame.px), face(face) {}
+      : items(face), cover(cover), aspect(frame.aspect), margin(2.0 * frame.px) {}
 
+  uint32_t items;  // what the shapes added from now on bring to their tiles
   bool whole = false;
 
   void Add(Vec centre, Vec half) {
@@ -120,13 +121,13 @@ class Reach {
 
  private:
   void AddFrameRect(double x0, double y0, double x1, double y1) {
-    cover.CoverFrameRect(x0 / aspect, y0, x1 / aspect, y1, face);
+    cover.CoverFrameRect(x0 / aspect, y0, x1 / aspect, y1, items);
   }
   // Adds a shape between heights y0 and y1 one row of tiles at a time: span(ya, yb, x0, x1) gives
   // the x range the shape takes up between heights ya and yb, false for none.
   template <class Span>
   void AddRows(double y0, double y1, Span span) {
-    if (!std::isfinite(y0) || !std::isfinite(y1)) return cover.CoverAll(face);
+    if (!std::isfinite(y0) || !std::isfinite(y1)) return cover.CoverAll(items);
     const double height = cover.Height(), tile = cover.Tile();
     auto row = [&](double y) {
       return static_cast<int>(std::clamp(std::floor(y * height / tile), 0.0, cover.Rows() - 1.0));
@@ -143,7 +144,6 @@ class Reach {
 
   fx::TileCover& cover;
   double aspect, margin;
-  uint32_t face;
 };
 
 double LineWidth(const StyleReachSettings& s, const Frame& fr) {
@@ -155,6 +155,7 @@ void SurveillanceReach(const FaceView& f, const StyleReachSettings& s, const Fra
   const double lw = LineWidth(s, fr);
   r.AddBox(f.lo, f.hi, 3.01 * lw);
   if (!s.labels) return;
+  r.items |= StyleReach::kLabelItem;
   const double lh = std::max(16.0 * fr.px * s.labelSize, 0.16 * (f.hi.y - f.lo.y));
   if (!s.fontLabels) {
     const Vec l0{f.lo.x - 3.0 * lw, f.hi.y + 3.0 * lw};
@@ -290,15 +291,17 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
   fr.labelUV = labelUV;
   fr.cardOff = cardOff;
   const bool surveillance = s.style < 2 || s.style > 10;
+  if (surveillance && s.labels) cover.SetVariantItems(kLabelItem);
   for (int i = 0; i < std::min(faces.faceCount, FaceUniforms::kMaxFaces); ++i) {
     const FaceView f = ViewOf(faces, i, fr.aspect);
     if (!Visible(f, surveillance)) continue;
     const uint32_t face = 1u << i;
     Reach r(cover, fr, face);
     // The brand logo beside a label bar can be placed anywhere.
-    if (surveillance && s.labels && s.brandLogo)
+    if (surveillance && s.labels && s.brandLogo) {
+      r.items |= kLabelItem;
       r.whole = true;
-    else if (surveillance)
+    } else if (surveillance)
       SurveillanceReach(f, s, fr, i, r);
     else if (s.style == 2)
       EyeCloneReach(f, s, fr, r);
@@ -318,6 +321,6 @@ void StyleReach::Cover(const FaceUniforms& faces, const float* labelUV, const fl
       PetalDrapeReach(f, s, r);
     else
       FaceCardReach(f, s, fr, i, r);
-    if (r.whole) cover.CoverAll(face);
+    if (r.whole) cover.CoverAll(r.items);
   }
 }

@@ -20,6 +20,10 @@ struct StyleReachSettings {
 
 class StyleReach {
  public:
+  // The item of the tiles a label (or the brand logo beside it) can reach; faces are items 0 to 23.
+  // Covered tiles without it may draw with the label code left out.
+  static constexpr uint32_t kLabelItem = 1u << 31;
+
   // Adds face i (bit i) to the tiles it can draw into, for every visible face. labelUV holds u0, v0, u1, v1 per face and
   // cardOff the card offsets (x, y per face), as the shader gets them; resolution is the shader's.
   static void Cover(const FaceUniforms& faces, const float* labelUV, const float* cardOff,

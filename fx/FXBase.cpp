@@ -492,7 +492,7 @@ FXBase::MainTarget FXBase::RunMainGroup(const FrameSetup& f) {
       SetUpMainProgram(mainProgram, f, offscreenTarget, units);
     }
     OnEffectUniforms();
-    drewTiled = DrawTiled(quiet, f, offscreenTarget, units);
+    drewTiled = DrawTiled(quiet, logo, compilesBefore, f, offscreenTarget, units);
     if (!drewTiled) quad.Draw();
     OnEffectDrawn();
     if (brandEnabled) OnBrandDrawn();
@@ -561,9 +561,24 @@ ffglex::GLProgram* FXBase::ChooseQuietProgram(bool logo) {
   return FindSpecialised(*s);
 }
 
-bool FXBase::DrawTiled(ffglex::GLProgram* quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
-                       fx::TextureUnits& units) {
+// Asked for only once the quiet program is ready, and only for a frame with tiles it can draw.
+ffglex::GLProgram* FXBase::ChooseVariantProgram(bool logo) {
+  std::optional<fx::Specialisation> s = CurrentSpecialisation(logo);
+  if (!s) return nullptr;
+  for (const auto& [name, literal] : variantConstants) {
+    auto same = std::find_if(s->constants.begin(), s->constants.end(), [&](const auto& c) { return c.first == name; });
+    if (same != s->constants.end())
+      same->second = literal;
+    else
+      s->constants.emplace_back(name, literal);
+  }
+  return FindSpecialised(*s);
+}
+
+bool FXBase::DrawTiled(ffglex::GLProgram* quiet, bool logo, int compilesBefore, const FrameSetup& f,
+                       const RenderTarget* offscreenTarget, fx::TextureUnits& units) {
   drewQuiet = false;
+  drewVariant = false;
   // A host that scissors its own framebuffer keeps the whole-target draw.
   if (!tile || glIsEnabled(GL_SCISSOR_TEST)) return false;
   // Without its quiet program the main program draws every tile, told which items each lacks; the
@@ -579,10 +594,25 @@ bool FXBase::DrawTiled(ffglex::GLProgram* quiet, const FrameSetup& f, const Rend
   if (!CoverMainTiles(mainTiles, resolutionX, resolutionY)) return false;
   tileRects.Make(mainTiles);
   const int x = offscreenTarget ? 0 : f.hostViewport[0], y = offscreenTarget ? 0 : f.hostViewport[1];
+  // The variant comes after the quiet program, and like it waits for a frame that started no compile.
+  const uint32_t variantItems = mainTiles.VariantItems();
+  ffglex::GLProgram* variant = quiet && variantItems != 0 && !variantConstants.empty() &&
+                                       specialised.CompilesStarted() == compilesBefore &&
+                                       fx::TileRects::AnyLacking(tileRects.Covered(), variantItems)
+                                   ? ChooseVariantProgram(logo)
+                                   : nullptr;
+  if (variant == mainPass) variant = nullptr;  // the variant's constants change nothing
+  using Pick = fx::TileRects::Pick;
   fx::ScopedScissor scissor;
-  fx::TileRects::Draw(tileRects.Covered(), quad, x, y, skip);
+  fx::TileRects::Draw(tileRects.Covered(), quad, x, y, skip, variant ? Pick::Holding : Pick::All, variantItems);
   if (!quiet) fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, skip);
   if (skip >= 0) glUniform1ui(skip, 0u);  // a uniform keeps its value for the next whole-target draw
+  if (variant) {
+    SetUpMainProgram(*variant, f, offscreenTarget, units);
+    OnVariantUniforms(*variant);
+    fx::TileRects::Draw(tileRects.Covered(), quad, x, y, variant->Location("tileSkip"), Pick::Lacking, variantItems);
+    drewVariant = true;
+  }
   if (quiet) {
     SetUpMainProgram(*quiet, f, offscreenTarget, units);
     fx::TileRects::Draw(tileRects.Uncovered(), quad, x, y, -1);

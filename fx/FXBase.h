@@ -49,6 +49,9 @@ class FXBase : public ffglqs::Effect {
   // not ready, the main program with every item skipped. False when the effect cannot tell: every
   // pixel is then drawn at once with the main program.
   virtual bool CoverMainTiles(fx::TileCover& /*cover*/, float /*resolutionX*/, float /*resolutionY*/) { return false; }
+  // Sets the effect's own uniforms, as OnEffectUniforms set them on the main program, on the variant
+  // program (see variantConstants) before it draws its tiles.
+  virtual void OnVariantUniforms(ffglex::GLProgram& /*program*/) {}
   // True while a brand logo is loaded (the brand mix-in knows).
   virtual bool BrandLogoLoaded() const { return false; }
   // Adds the effect's own values that select code paths this frame (name and GLSL literal), fixed
@@ -75,6 +78,8 @@ class FXBase : public ffglqs::Effect {
   // uncovered ones, and the tiles the main program drew.
   bool DrewTiled() const { return drewTiled; }
   bool DrewQuiet() const { return drewTiled && drewQuiet; }
+  // Whether the last frame drew some covered tiles with the variant program.
+  bool DrewVariant() const { return drewTiled && drewVariant; }
   const fx::TileCover& MainTiles() const { return mainTiles; }
 
  protected:
@@ -101,6 +106,10 @@ class FXBase : public ffglqs::Effect {
   // it draws where CoverMainTiles marked nothing. The text declares these names only when they are
   // not defined as constants. None: no quiet variant, every frame draws the whole target at once.
   std::vector<std::pair<std::string, std::string>> quietConstants;
+  // Names and GLSL literals, put over the specialisation's, that make the variant program: it draws
+  // the covered tiles whose items hold none of the cover's variant items (TileCover::SetVariantItems),
+  // where it must draw what the main program draws. None: no variant.
+  std::vector<std::pair<std::string, std::string>> variantConstants;
 
   // Pre, state and echo configuration.
   bool preEnabled = false;
@@ -190,8 +199,10 @@ class FXBase : public ffglqs::Effect {
   ffglex::GLProgram* FindSpecialised(const fx::Specialisation& s);
   // Draws the main pass in tiles: the covered ones with the main program, the rest with the quiet
   // one (or, while it is not ready, with the main program told that nothing reaches them).
-  bool DrawTiled(ffglex::GLProgram* quiet, const FrameSetup& f, const RenderTarget* offscreenTarget,
-                 fx::TextureUnits& units);
+  // The variant of this frame's specialised program, once it is linked.
+  ffglex::GLProgram* ChooseVariantProgram(bool logo);
+  bool DrawTiled(ffglex::GLProgram* quiet, bool logo, int compilesBefore, const FrameSetup& f,
+                 const RenderTarget* offscreenTarget, fx::TextureUnits& units);
   void SetUpMainProgram(ffglex::GLProgram& program, const FrameSetup& f, const RenderTarget* offscreenTarget,
                         fx::TextureUnits& units);
   bool EnsureScaledOutput(int renderWidth, int renderHeight);
@@ -213,5 +224,5 @@ class FXBase : public ffglqs::Effect {
   int tileSize = fx::TileCover::kDefaultTile;
   fx::TileCover mainTiles;
   fx::TileRects tileRects;
-  bool drewTiled = false, drewQuiet = false;
+  bool drewTiled = false, drewQuiet = false, drewVariant = false;
 };

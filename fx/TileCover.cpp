@@ -13,6 +13,7 @@ void TileCover::Reset(int w, int h, int side) {
   rows = (height + tile - 1) / tile;
   items.assign(static_cast<std::size_t>(columns) * rows, 0);
   coveredCount = 0;
+  variantItems = 0;
 }
 
 void TileCover::Add(std::size_t tile, uint32_t set) {

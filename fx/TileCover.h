@@ -21,6 +21,11 @@ class TileCover {
   // target) touches; a rectangle with a number that is not finite touches every tile.
   void CoverFrameRect(double u0, double v0, double u1, double v1, uint32_t items = 1);
 
+  // Items whose absence lets a covered tile be drawn with the effect's variant program (see
+  // FXBase::variantConstants); 0, the default after Reset, when no tile may.
+  void SetVariantItems(uint32_t set) { variantItems = set; }
+  uint32_t VariantItems() const { return variantItems; }
+
   int Tile() const { return tile; }
   int Width() const { return width; }
   int Height() const { return height; }
@@ -33,6 +38,7 @@ class TileCover {
 
  private:
   int tile = kDefaultTile, width = 0, height = 0, columns = 0, rows = 0, coveredCount = 0;
+  uint32_t variantItems = 0;
   void Add(std::size_t tile, uint32_t set);
 
   std::vector<uint32_t> items;  // one set per tile, row by row from the bottom

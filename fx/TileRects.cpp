@@ -48,12 +48,17 @@ void TileRects::Make(const TileCover& cover) {
 }
 
 void TileRects::Draw(const std::vector<Rect>& rects, const ffglex::FullScreenQuad& quad, int viewportX, int viewportY,
-                     GLint skipLocation) {
+                     GLint skipLocation, Pick pick, uint32_t items) {
   for (const Rect& r : rects) {
+    if (pick != Pick::All && ((r.items & items) == 0) != (pick == Pick::Lacking)) continue;
     if (skipLocation >= 0) glUniform1ui(skipLocation, ~r.items);
     glScissor(viewportX + r.x, viewportY + r.y, r.width, r.height);
     quad.Draw();
   }
+}
+
+bool TileRects::AnyLacking(const std::vector<Rect>& rects, uint32_t items) {
+  return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) { return (r.items & items) == 0; });
 }
 
 ScopedScissor::ScopedScissor() {

@@ -23,11 +23,17 @@ class TileRects {
   const std::vector<Rect>& Covered() const { return covered; }
   const std::vector<Rect>& Uncovered() const { return uncovered; }
 
-  // Draws `quad` into each rectangle of `rects`, with the target's viewport starting at
+  // Which rectangles Draw draws: all, or only those whose items hold none (Lacking) or some
+  // (Holding) of the items it is given.
+  enum class Pick { All, Lacking, Holding };
+
+  // Draws `quad` into each picked rectangle of `rects`, with the target's viewport starting at
   // viewportX, viewportY, and sets the bound program's uint uniform at `skipLocation` (when there
   // is one) to the items that cannot reach the rectangle. The caller enables the scissor test.
   static void Draw(const std::vector<Rect>& rects, const ffglex::FullScreenQuad& quad, int viewportX, int viewportY,
-                   GLint skipLocation);
+                   GLint skipLocation, Pick pick = Pick::All, uint32_t items = 0);
+  // Whether some rectangle of `rects` holds none of `items`.
+  static bool AnyLacking(const std::vector<Rect>& rects, uint32_t items);
 
  private:
   struct Run {  // a column span of tiles with equal items, open over rows r0..r1

@@ -114,6 +114,33 @@ TEST_F(TiledMainPassTest, EveryStyleDrawsTheSamePictureInTiles) {
     }
 }
 
+// Surveillance and Crowd Color with labels, from the built-in digits and from the atlas: the
+// covered tiles no label can reach draw with the label code left out, and the picture is the
+// whole-target one.
+TEST_F(TiledMainPassTest, TilesNoLabelReachesDrawWithoutLabelCode) {
+  StartPair("8");
+  Track({SquareFace(0.1f, 0.35f, 0.5f, captureWidth, captureHeight),
+         SquareFace(0.68f, 0.12f, 0.24f, captureWidth, captureHeight)},
+        40);
+  ASSERT_EQ(FaceOf(*tiled).Tracks().size(), 2u);
+  SetBoth({{"Labels", 1.0f}, {"Label_Size", 2.0f}, {"Text_Noise", 1.0f}});
+  for (float mode : {0.0f, 1.0f})
+    for (int style : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "style " << style << ", Label_Mode " << mode);
+      SetBoth({{"Label_Mode", mode}, {"Style", static_cast<float>(style)}});
+      bool variant = false;
+      for (int i = 0; i < 300 && !variant; ++i) {
+        RenderBoth();
+        variant = FaceOf(*tiled).DrewVariant() && FaceOf(*tiled).DrewQuiet();
+      }
+      ASSERT_TRUE(variant);
+      for (int frame = 0; frame < 6; ++frame) {
+        if (frame > 0) RenderBoth();
+        EXPECT_LE(zoltest::MaxChannelDifference(whole->ReadOutput(), tiled->ReadOutput()), 1) << "frame " << frame;
+      }
+    }
+}
+
 // The tiles the face program draws: none without faces, all for a face over the whole frame.
 TEST_F(TiledMainPassTest, FacesDecideWhichTilesTheFaceProgramDraws) {
   StartPair();
