@@ -459,7 +459,9 @@ BENCHMARK(BM_FaceStyle)
 
 // The debris passes alone at 1280 x 720 with all 96 pieces alive, spread over the picture: one
 // step (four update passes and the atlas) and the draw into the output by the material's own
-// program.
+// program. Second argument 0: the pieces the material spawns, sizes from its own row and ages
+// spread over a whole life (the last half melting into its end blur); 1: every material with the
+// same pieces, 0.01 to 0.03 picture heights across and all at 0.9 of their life.
 void BM_DebrisPasses(benchmark::State& state) {
   Context();
   fx::Debris debris;
@@ -471,17 +473,24 @@ void BM_DebrisPasses(benchmark::State& state) {
     return;
   }
   {
-    // The effect's picture, and pieces 0.01 to 0.03 picture heights across, moving and turning.
+    // The effect's picture, and the pieces, moving and turning.
     const zolfx::Image picture = Picture();
     glBindTexture(GL_TEXTURE_2D, debris.debrisSource.texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    const fx::DebrisMaterial& m = fx::DebrisMaterialRow(static_cast<int>(state.range(0)));
+    const bool uniform = state.range(1) != 0;
     std::vector<float> s[4];
     for (int i = 0; i < fx::Debris::kPieces; ++i) {
       const float x = (i % 12 + 0.5f) / 12.0f, y = (i / 12 + 0.5f) / 8.0f;
+      const float spread = (i % 5) / 4.0f;
+      const float size = uniform ? 0.01f + 0.02f * spread : m.mSizeMin + (m.mSizeMax - m.mSizeMin) * spread;
+      // Every age from newborn to nearly dead, in an order unrelated to place and size; the pieces
+      // live a thousand times their material's life, so the ages hold over the timed frames.
+      const float life = uniform ? 0.9f : 1.0f - std::fmod(0.61803f * float(i), 0.95f);
       const float piece[4][4] = {{x, y, 0.2f * std::sin(float(i)), 0.3f * std::cos(float(i))},
-                                 {0.9f, 0.5f, 0.3f * i, 1.0f},
-                                 {0.01f + 0.02f * (i % 5) / 4.0f, float(i), 0.0f, 1000.0f},  // long-lived
+                                 {life, 0.5f, 0.3f * i, 1.0f},
+                                 {size, float(i), 0.0f, 1000.0f},
                                  {0.6f * std::sin(0.7f * i), 0.0f, 0.2f * i, 0.5f}};
       for (int k = 0; k < 4; ++k) s[k].insert(s[k].end(), piece[k], piece[k] + 4);
     }
@@ -523,14 +532,19 @@ void BM_DebrisPasses(benchmark::State& state) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   state.counters["process_cpu_ms"] = benchmark::Counter(all / double(state.iterations()));
-  state.SetLabel(Face().FindParameter("Material")->options[in.row + 2]);
+  state.SetLabel(Face().FindParameter("Material")->options[in.row + 2] +
+                 (state.range(1) ? ", uniform sizes" : ", own sizes"));
   glDeleteTextures(1, &nothing);
   debris.FreePrograms();
   debris.Release();
   output.Release();
   quad.Release();
 }
-BENCHMARK(BM_DebrisPasses)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DebrisPasses)
+    ->ArgsProduct({{0, 3, 7}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 // Switching `Style` while playing: each style for four frames, every style in turn. The first
 // round meets every specialised program for the first time (the driver compiles it); later rounds

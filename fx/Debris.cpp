@@ -225,21 +225,24 @@ void Debris::FreePrograms() {
   binProgram.Free();
   copyProgram.Free();
   generalDrawProgram.Free();
-  for (ffglex::GLProgram& program : specialisedDraw) program.Free();
+  for (auto& programs : specialisedDraw)
+    for (ffglex::GLProgram& program : programs) program.Free();
   layersClearProgram.Free();
   shadowProgram.Free();
   for (ffglex::GLProgram& program : resolvePrograms) program.Free();
 }
 
-GLuint Debris::LayeredProgram(int row) {
+GLuint Debris::LayeredProgram(int row, bool texelTaps) {
   row = std::clamp(row, 0, kDebrisMaterials - 1);
-  ffglex::GLProgram& program = specialisedDraw[row];
+  ffglex::GLProgram& program = specialisedDraw[texelTaps][row];
   if (program.Poll() == ffglex::GLProgram::Status::Empty) {
     // The row's values become constants right after the version line, so the compiler drops the
     // other shapes' code and folds what the row switches off.
     std::string fragment(ZOL_TEXT(zol_glsl_debris_layers));
-    fragment.insert(fragment.find('\n') + 1, MaterialConstants(DebrisMaterialRow(row)));
-    const std::string label = "debris layers program, material " + std::to_string(row);
+    const std::string taps = texelTaps ? "#define DEBRIS_TEXEL_TAPS\n" : "";
+    fragment.insert(fragment.find('\n') + 1, taps + MaterialConstants(DebrisMaterialRow(row)));
+    const std::string label =
+        "debris layers program, material " + std::to_string(row) + (texelTaps ? ", texel taps" : "");
     program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str());
   }
   return program.Poll() == ffglex::GLProgram::Status::Ready ? program.Name() : 0;
@@ -485,7 +488,11 @@ void Debris::CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& q
 
 void Debris::Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad) {
   const DebrisMaterial& m = DebrisMaterialRow(row);
-  const GLuint program = specialise ? LayeredProgram(row) : 0;
+  // The lighting's taps, 0.05 picture heights away, fall on texel centres when the effect's picture
+  // is the output's size and its height a multiple of 20 (720, 1080 and 2160 lines among them).
+  const bool sameSize = viewport[2] == debrisWidth && viewport[3] == debrisHeight;
+  tapTexels = sameSize && debrisHeight % 20 == 0 ? debrisHeight / 20 : 0;
+  const GLuint program = specialise ? LayeredProgram(row, tapTexels > 0) : 0;
   const bool halfFloat = std::size_t(viewport[2]) * std::size_t(viewport[3]) > fullFloatLayerPixels;
   if (program && layers.Ensure(viewport[2], viewport[3], LayerSet(m), halfFloat))
     DrawLayered(program, viewport, dt, m, quad);
@@ -558,6 +565,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     BlendLayers();
     glUseProgram(program);
     SetBoxUniforms(program, width, height, dt, m);
+    glUniform1i(glGetUniformLocation(program, "tapTexels"), tapTexels);
     DrawBoxes(program, 0, kPieces);
     for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
   }

@@ -50,9 +50,10 @@ class Debris {
   // layers cannot be made) the general program draws, tile by tile.
   void Draw(const GLint viewport[4], float dt, int row, const ffglex::FullScreenQuad& quad);
 
-  // True once the program specialised on material `row` draws its frames.
+  // True once the program specialised on material `row` (for the last draw's sizes) draws its
+  // frames.
   bool SpecialisedDrawReady(int row) const {
-    return specialisedDraw[std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
+    return specialisedDraw[tapTexels > 0][std::clamp(row, 0, kDebrisMaterials - 1)].Name() != 0;
   }
 
   // The memory of the layers the last layered draw used (only those its material draws into).
@@ -90,7 +91,7 @@ class Debris {
   void CopySource(const GLint viewport[4], const ffglex::FullScreenQuad& quad);
   // The layered draw's piece program for `row` once the driver has linked it (it is started here on
   // first need); 0 until then or when it fails.
-  GLuint LayeredProgram(int row);
+  GLuint LayeredProgram(int row, bool texelTaps);
   void SetDrawUniforms(GLuint program, const GLint viewport[4], float dt, const DebrisMaterial& m);
   void DrawTiled(const GLint viewport[4], float dt, const DebrisMaterial& m, const ffglex::FullScreenQuad& quad);
   // The layered draw: pieces and floor shadows into `layers` over their boxes, then the effect's
@@ -109,8 +110,12 @@ class Debris {
   // The tiled draw program with the material as uniforms, built with the others; and per material
   // row the layered draw's piece program with the row as constants (only its shape's code runs),
   // built in the driver's background threads where it has them so that no frame waits for it.
+  // Second set: the lighting's taps of the effect's picture read as single texels (`tapTexels`).
   ffglex::GLProgram generalDrawProgram;
-  ffglex::GLProgram specialisedDraw[kDebrisMaterials];
+  ffglex::GLProgram specialisedDraw[2][kDebrisMaterials];
+  // 0.05 output heights in texels where the effect's picture has the output's size and that is a
+  // whole number of texels, for the last draw; else 0.
+  int tapTexels = 0;
   // The layered draw's other passes, the same for every material.
   // The compositing programs read only the layers a material draws into: 1 the colours, 2 the
   // glows, 3 both (index set - 1), and 3 more for an effect's picture of the output's size.

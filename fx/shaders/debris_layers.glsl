@@ -2,7 +2,8 @@
 // the back layer (blended in piece order, so later pieces cover earlier ones, as in the tiled
 // draw), its glow adds up in the front or back glow layer. The layers are composited with the
 // effect's picture by debris_resolve.glsl. Built once per material with DEBRIS_MATERIAL defined
-// and the row's values as constants.
+// and the row's values as constants, and with DEBRIS_TEXEL_TAPS for an effect's picture of the
+// layers' size whose height is a multiple of 20.
 uniform vec2 viewportSize;  // the layers' size
 flat in PieceView view;  // of this box's piece
 layout(location = 0) out vec4 front;
@@ -10,13 +11,32 @@ layout(location = 1) out vec4 back;
 layout(location = 2) out vec4 glowFrontAndShadow;  // alpha 0: the floor shadow there is kept by maximum
 layout(location = 3) out vec4 glowBack;
 
+#ifdef DEBRIS_TEXEL_TAPS
+uniform int tapTexels;  // 0.05 picture heights in texels
+
+// Around() where its four taps fall on texel centres: the same texels, fetched as they are, which a
+// software rasteriser does far faster than filtered reads. Edge texels stand in for those beyond
+// the picture, as the filtered reads clamp to them.
+Surroundings aroundTexels() {
+  ivec2 at = ivec2(gl_FragCoord.xy), last = textureSize(fxTex, 0) - 1;
+  ivec2 x = ivec2(tapTexels, 0), y = ivec2(0, tapTexels);
+  return roomFrom(0.25 * (texelFetch(fxTex, min(at + x, last), 0) + texelFetch(fxTex, max(at - x, ivec2(0)), 0) +
+                          texelFetch(fxTex, min(at + y, last), 0) + texelFetch(fxTex, max(at - y, ivec2(0)), 0)));
+}
+#endif
+
 void main() {
   if (!insideBox()) discard;
   uv = gl_FragCoord.xy / viewportSize;
   vec2 P = vec2(uv.x * aspect, uv.y);
   vec4 c;
   float m, emissive;
-  if (!pieceAt(view, P, Around(), c, m, emissive)) discard;
+#ifdef DEBRIS_TEXEL_TAPS
+  Surroundings room = aroundTexels();
+#else
+  Surroundings room = Around();
+#endif
+  if (!pieceAt(view, P, room, c, m, emissive)) discard;
   bool inFront = view.z < -0.05;
   vec3 glow = vec3(0.0);
   if (emissive > 0.0) {

@@ -31,14 +31,23 @@ struct Surroundings {
   vec3 floorColour;  // the picture at the floor below this pixel
 };
 
-Surroundings Around() {
-  vec4 around = 0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                        texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
+// The surroundings from the mean `around` of the picture 0.05 picture heights to each side of this
+// pixel and above and below it.
+Surroundings roomFrom(vec4 around) {
   vec3 env = unpm(around, vec3(0.0)) * min(around.a + 0.15, 1.0);
   return Surroundings(env, unpm(texture(fxTex, vec2(uv.x, 0.04)), env));
 }
 
-// The floor contact shadow piece i casts at P (0 away from the floor's band).
+Surroundings Around() {
+  return roomFrom(0.25 * (texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                          texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05))));
+}
+
+// Floor shadows, like the pieces' coverage, are left out below this.
+const float kLeastShadow = 0.001;
+
+// The floor contact shadow piece i casts at P (0 away from the floor's band, and where it is
+// fainter than kLeastShadow).
 float floorShadowAt(vec4 S0, vec4 S1, vec4 S3, float sz0Unscaled, vec2 P) {
   float persp = 2.0 / max(2.0 + S3.x, 0.35);
   vec2 mid = vec2(aspect / 2.0, 0.5);
@@ -47,7 +56,9 @@ float floorShadowAt(vec4 S0, vec4 S1, vec4 S3, float sz0Unscaled, vec2 P) {
   float h = S0.y - 0.03;
   if (h >= 0.2 || uv.y >= 0.08) return 0.0;
   vec2 s = vec2(P.x - cpx, (P.y - 0.03) * 5.0);
-  return exp(-dot(s, s) / max(2.0 * sz0 * sz0, 1e-6)) * exp(-12.0 * max(h, 0.0)) * (S1.x >= 0.001 ? 1.0 : 0.0) * 0.5;
+  float shadow =
+      exp(-dot(s, s) / max(2.0 * sz0 * sz0, 1e-6)) * exp(-12.0 * max(h, 0.0)) * (S1.x >= 0.001 ? 1.0 : 0.0) * 0.5;
+  return shadow > kLeastShadow ? shadow : 0.0;
 }
 
 // What the draw derives from piece i's records without looking at a pixel: where it is on the

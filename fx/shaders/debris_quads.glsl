@@ -23,14 +23,25 @@ flat out float boxOval;
 // Where the piece's coverage can exceed 0.001 (half of that while the end-of-life blur adds its
 // own glow), in units of its size, as a rectangle along `e`: from -along.x to along.y on it and
 // `across` on either side. The shape's outline, or the distance at which its soft falloff drops
-// below that; at least the end blur's reach (a radius of 2) while it melts.
+// below that; at least the end blur's reach while it melts.
 struct Extent {
   vec2 along;
   float across;
 };
 
-Extent shapeExtent(float speed, float blurLen, float endB) {
-  float blur = endB > 0.0 ? 2.0 : 0.0;
+// How far, in units of the piece's size, the end-of-life blur of a piece melting by `endB` with
+// coverage factor `fade` stays above the 0.001 the draw keeps, or half of that for the sparks'
+// streak, whose own soft falloff may add the other half (every other shape's coverage is 0 beyond
+// its outline): the blur's coverage is endB 0.35 0.85 exp(-1.6 r^2) (1 - 0.85 endB) fade. 0 while
+// the piece does not melt.
+float endBlurReach(float endB, float fade) {
+  float peak = endB * 0.2975 * (1.0 - 0.85 * endB) * fade;
+  float least = mShape == 6 ? 0.0005 : 0.001;
+  return endB > 0.0 ? 1.01 * sqrt(max(log(peak / least), 0.0) / 1.6) : 0.0;
+}
+
+Extent shapeExtent(float speed, float blurLen, float endB, float fade) {
+  float blur = endBlurReach(endB, fade);
   if (mShape == 3) {
     float r = max(1.0 + mStretch * speed * 8.0 + blurLen, blur);
     return Extent(vec2(r), max(1.0, blur));
@@ -48,14 +59,24 @@ Extent shapeExtent(float speed, float blurLen, float endB) {
   return Extent(vec2(r), r);
 }
 
-// Widens lo..hi (aspect space) by the box of the floor shadow of a piece with records S0..S3 (its
-// Gaussian is below 4e-6 beyond 3.6 widths); nothing for a piece without one.
-void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
-  if (S1.x < 0.001 || S0.y - 0.03 >= 0.2) return;
+// The floor shadow of a piece with records S0..S3 where it reaches kLeastShadow: the ellipse
+// |(x - cpx, 5 (y - 0.03))| < r, cut off at the top of the floor's band; false for a piece without
+// one. The higher the piece, the fainter its shadow and the smaller the ellipse.
+bool shadowEllipse(vec4 S0, vec4 S1, vec4 S2, vec4 S3, out float cpx, out float r) {
   float persp = 2.0 / max(2.0 + S3.x, 0.35);
-  float cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
+  cpx = aspect / 2.0 + (S0.x * aspect - aspect / 2.0) * persp;
   float sz0 = S2.x * persp;
-  float r = 3.6 * sqrt(max(2.0 * sz0 * sz0, 1e-6));
+  float h = S0.y - 0.03;
+  float peak = 0.5 * exp(-12.0 * max(h, 0.0));
+  // A hair wider than exact, for rounding.
+  r = 1.001 * sqrt(max(2.0 * sz0 * sz0, 1e-6) * log(max(peak / kLeastShadow, 1.0)));
+  return S1.x >= 0.001 && h < 0.2 && peak > kLeastShadow;
+}
+
+// Widens lo..hi (aspect space) by the box of a piece's floor shadow.
+void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
+  float cpx, r;
+  if (!shadowEllipse(S0, S1, S2, S3, cpx, r)) return;
   lo = min(lo, vec2(cpx - r, 0.03 - r / 5.0));
   hi = max(hi, vec2(cpx + r, min(0.03 + r / 5.0, 0.08)));
 }
@@ -79,11 +100,20 @@ void main() {
   // A shape drawn in its own tilted frame instead: its half-axes on the screen, 0 unless set below.
   vec2 tiltedX = vec2(0.0), tiltedY = vec2(0.0);
   float margin = 0.5 / viewportSize.y;
-  if (instance >= 96) {
+  // The top of the box where only part of the ellipse shows, in units of the half-axis across.
+  float cut = 1.0;
+  if (instance >= 96 && instance < 192) {
+    float cpx, r;
+    if (shadowEllipse(pieceS0, pieceS1, pieceS2, pieceS3, cpx, r)) {
+      centre = vec2(cpx, 0.03);
+      along = vec2(r);
+      across = r / 5.0;
+      oval = true;
+      cut = min((0.08 + margin - 0.03) / (across + margin), 1.0);
+    }
+  } else if (instance >= 96) {
     vec2 lo = vec2(1e9), hi = vec2(-1e9);
-    if (instance < 192) {
-      addShadowBox(pieceS0, pieceS1, pieceS2, pieceS3, lo, hi);
-    } else {
+    {
       for (int i = 0; i < 96; ++i) {
         ivec2 t = ivec2(i, 0);
         addShadowBox(texelFetch(s0Tex, t, 0), texelFetch(s1Tex, t, 0), texelFetch(s2Tex, t, 0), texelFetch(s3Tex, t, 0),
@@ -96,7 +126,7 @@ void main() {
       across = 0.5 * (hi.y - lo.y);
     }
   } else if (v.life > 0.0) {
-    Extent shape = shapeExtent(v.speed, v.blurLen, v.endB);
+    Extent shape = shapeExtent(v.speed, v.blurLen, v.endB, v.fade);
     oval = mShape != 6;
     centre = v.cp + v.flutter;
     along = shape.along * v.sz;
@@ -148,6 +178,7 @@ void main() {
   // an ellipse; the fragment stages leave the pixels outside an oval box's ellipse instead.
   const ivec2 corners[6] = ivec2[6](ivec2(-1, -1), ivec2(1, -1), ivec2(1, 1), ivec2(-1, -1), ivec2(1, 1), ivec2(-1, 1));
   vec2 u = vec2(corners[gl_VertexID % 6]);
+  u.y = min(u.y, cut);
   boxAt = u;
   boxOval = oval ? 1.0 : 0.0;
   vec2 p = middle + u.x * axisX + u.y * axisY;

@@ -9,6 +9,7 @@ layout(location = 2) out vec4 glowFrontAndShadow;
 layout(location = 3) out vec4 glowBack;
 
 void main() {
+  if (!insideBox()) discard;
   uv = gl_FragCoord.xy / viewportSize;
   vec2 P = vec2(uv.x * aspect, uv.y);
   front = glowBack = vec4(0.0);

@@ -342,6 +342,56 @@ class LiteralDraw {
   GLuint buffer = 0, vertexArray = 0;
 };
 
+// What `draw` leaves in `target` (w x h at the origin), drawn over transparent black.
+template <class Draw>
+zoltest::HostPicture Render(const RenderTarget& target, int w, int h, Draw draw) {
+  zoltest::HostPicture out{std::vector<uint8_t>(size_t(w) * h * 4), w};
+  ffglex::ScopedFBOBinding binding(target.framebuffer);
+  ffglex::ScopedViewport keep;
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  draw();
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
+  return out;
+}
+
+// The effect's picture (w x h) and the atlas, as the draw reads them.
+void Upload(const fx::Debris& debris, int w, int h, const std::vector<uint8_t>& source,
+            const std::vector<uint8_t>& atlas) {
+  ffglex::ScopedTextureBinding binding(debris.debrisSource.texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, source.data());
+  ffglex::ScopedTextureBinding atlasBinding(debris.debrisAtlas.texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 384, 256, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+}
+
+// Material `row` at w x h drawn by the frame's draw, with its own program (frames are drawn until
+// the driver has linked it), and by the literal draw of `pieces`; false when the program never
+// came.
+bool DrawBothWays(fx::Debris& debris, const ffglex::FullScreenQuad& quad, LiteralDraw& literal,
+                  const std::vector<Piece>& pieces, int row, int w, int h, zoltest::HostPicture& got,
+                  zoltest::HostPicture& want) {
+  RenderTarget target;
+  if (!target.Create(w, h, GL_RGBA8)) return false;
+  const GLint viewport[4] = {0, 0, w, h};
+  auto frame = [&] { debris.Draw(viewport, 1.0f / 60.0f, row, quad); };
+  for (int wait = 0; !debris.SpecialisedDrawReady(row) && wait < 500; ++wait) {
+    Render(target, w, h, frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool ready = debris.SpecialisedDrawReady(row);
+  got = Render(target, w, h, frame);
+  want = Render(target, w, h, [&] { literal.Draw(debris, pieces, row, w, h); });
+  target.Release();
+  return ready;
+}
+
+// How many bytes of two pictures differ by more than 1.
+int Differ(const zoltest::HostPicture& a, const zoltest::HostPicture& b) {
+  int differ = 0;
+  for (size_t k = 0; k < a.px.size(); ++k) differ += std::abs(a.px[k] - b.px[k]) > 1;
+  return differ;
+}
+
 TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece) {
   // 256 x 144, so that a piece spans a few tiles. Opaque on the left, transparent on the right; a
   // patterned atlas; six living pieces: two that overlap (one in front, one melting at the end of
@@ -379,16 +429,7 @@ TEST_F(DebrisTest, TheTiledDrawOfEveryMaterialEqualsEveryPixelVisitingEveryPiece
   for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
   LiteralDraw literal;
   ASSERT_TRUE(literal.Compile());
-  auto render = [&](auto draw) {
-    zoltest::HostPicture out{std::vector<uint8_t>(size_t(w) * h * 4), w};
-    ffglex::ScopedFBOBinding binding(target.framebuffer);
-    ffglex::ScopedViewport keep;
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    draw();
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.px.data());
-    return out;
-  };
+  auto render = [&](auto draw) { return Render(target, w, h, draw); };
   const GLint viewport[4] = {0, 0, w, h};
   for (int row = 0; row < fx::kDebrisMaterials; ++row) {
     // The first draw of a material uses the general program while the driver builds the one
@@ -638,6 +679,69 @@ TEST_F(DebrisTest, HalfFloatLayersStayWithinAStepOfEveryPixelVisitingEveryPiece)
     }
     EXPECT_EQ(unlike, 0);
     EXPECT_GT(shown, 100);  // the pieces are there to compare
+  }
+}
+
+TEST_F(DebrisTest, TheLayeredDrawHoldsWholeFloorShadowsAndEndBlurs) {
+  // A shadow's box shrinks with its piece's height, a melting piece's with its fading blur. One
+  // piece lying on the floor (a wide, dark shadow), one high above it (a small, faint one) and a
+  // tilted one halfway through melting, over a transparent picture: the layered draw equals the
+  // literal draw everywhere, and the faint shadow keeps its peak, 0.5 exp(-12 x 0.18) of black.
+  const int w = 256, h = 144;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  Upload(debris, w, h, std::vector<uint8_t>(size_t(w) * h * 4, 0), std::vector<uint8_t>(384 * 256 * 4, 200));
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[10] = {{0.3f, 0.03f, 0.0f, 0.0f}, {0.9f, 1.0f, 0.4f, 0.0f}, {0.06f, 2.0f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  pieces[50] = {{0.75f, 0.21f, 0.0f, 0.0f}, {0.9f, 1.0f, 1.0f, 0.0f}, {0.06f, 5.0f, 0, 1}, {0.0f, 0, 0.0f, 0}};
+  pieces[70] = {{0.5f, 0.6f, 0.0f, 0.0f}, {0.25f, 1.0f, 0.5f, 0.0f}, {0.15f, 1.0f, 0, 1}, {0.0f, 0, 1.2f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  for (int row : {0, 7}) {  // the shadow in the back layer, and in the front glow layer
+    SCOPED_TRACE("row " + std::to_string(row));
+    zoltest::HostPicture got, want;
+    ASSERT_TRUE(DrawBothWays(debris, quad, literal, pieces, row, w, h, got, want));
+    int shaded = 0;
+    for (int y = 0; y < h * 8 / 100; ++y)
+      for (int x = 0; x < w; ++x) shaded += want.Byte(x, y, 3) > 0;
+    EXPECT_EQ(Differ(got, want), 0);
+    EXPECT_GT(shaded, 600);
+    EXPECT_NEAR(got.Byte(192, 4, 3), 15, 1);
+    EXPECT_EQ(got.Byte(192, 4, 0), 0);
+  }
+}
+
+TEST_F(DebrisTest, LightingReadsTheSameTexelsWhenItsTapsFallOnTexelCentres) {
+  // At a height that is a multiple of 20 the lighting's taps, 0.05 picture heights away, are whole
+  // texels (9 here) and the material's program fetches them as they are. Over a picture that
+  // changes from one texel to the next, lit pieces in front and behind must come out as the literal
+  // draw's filtered reads make them.
+  const int w = 320, h = 180;
+  ASSERT_TRUE(debris.Ensure(w, h, w, h));
+  std::vector<uint8_t> source(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &source[(size_t(y) * w + x) * 4];
+      const uint8_t a = uint8_t(x % 4 == 0 ? 255 : 60 + 40 * (y % 3));
+      p[0] = uint8_t(a * (x % 7) / 6), p[1] = uint8_t(a * (y % 5) / 4), p[2] = uint8_t(a * ((x + y) % 3) / 2);
+      p[3] = a;
+    }
+  Upload(debris, w, h, source, std::vector<uint8_t>(384 * 256 * 4, 160));
+  std::vector<Piece> pieces(fx::Debris::kPieces);
+  pieces[5] = {{0.3f, 0.5f, 0.1f, 0.0f}, {0.9f, 1.0f, 0.4f, 0.0f}, {0.15f, 2.0f, 0, 1}, {-0.4f, 0, 0.5f, 0}};
+  pieces[6] = {{0.7f, 0.6f, 0.0f, 0.1f}, {0.9f, 1.0f, 1.4f, 0.0f}, {0.15f, 5.0f, 0, 1}, {0.0f, 0, 0.3f, 0}};
+  pieces[7] = {{0.98f, 0.03f, 0.0f, 0.0f}, {0.9f, 1.0f, 2.4f, 0.0f}, {0.12f, 3.0f, 0, 1}, {-0.3f, 0, 0.0f, 0}};
+  for (int i = 0; i < fx::Debris::kPieces; ++i) Put(i, pieces[i]);
+  LiteralDraw literal;
+  ASSERT_TRUE(literal.Compile());
+  for (int row : {0, 3}) {  // Fragment, Water
+    SCOPED_TRACE("row " + std::to_string(row));
+    zoltest::HostPicture got, want;
+    ASSERT_TRUE(DrawBothWays(debris, quad, literal, pieces, row, w, h, got, want));
+    int shown = 0;
+    for (size_t k = 0; k < got.px.size(); ++k) shown += std::abs(got.px[k] - source[k]) > 8;
+    EXPECT_EQ(Differ(got, want), 0);
+    EXPECT_GT(shown, 3000);  // the pieces are there to compare
   }
 }
 
