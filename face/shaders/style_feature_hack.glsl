@@ -51,7 +51,7 @@ vec4 styleFeatureHack(FacePixel f) {
   vec2 P = f.P;
   float px = f.px;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
-#ifdef NO_FACES
+#if !FACES_DRAWN
   return res;
 #endif
   vec4 top = vec4(0.0);

@@ -40,9 +40,7 @@ vec4 stylePanels(FacePixel f) {
   float sw = ASPECT() / float(max(faceCount, 1));
   float lh = 11.0 * f.px * Label_Size;
 
-#ifdef NO_FACES
-  return res;
-#endif
+#if FACES_DRAWN
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -76,6 +74,7 @@ vec4 stylePanels(FacePixel f) {
       }
     }
   }
+#endif
   return res;
 }
 #endif

@@ -89,7 +89,7 @@ bool drapeBlossomReaches(vec2 q, vec2 cid, int n, float sc, float fid) {
 vec4 stylePetalDrape(FacePixel f) {
   vec2 P = f.P;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
-#ifdef NO_FACES
+#if !FACES_DRAWN
   return res;
 #endif
   DrapeBand b;
