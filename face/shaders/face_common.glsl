@@ -17,6 +17,14 @@ uniform vec4 faceNM[MAXF];    // nose (xy) and mouth centre (zw)
 #ifndef faceCount  // a program for the frame without faces has it as the constant 0
 uniform int faceCount;
 #endif
+// The program for a frame without faces: the compiler keeps a per-face loop that can run no
+// times, and the renderer runs such a body once for every block of pixels, so styles leave out
+// their per-face code where NO_FACES is defined.
+#ifdef faceCount
+#if faceCount == 0
+#define NO_FACES
+#endif
+#endif
 uniform vec2 cardOff[MAXF];  // where each card was moved so cards do not overlap (P units)
 
 // Four colours per palette: tint dark, tint light, accent, label text.
@@ -155,17 +163,5 @@ uniform uint tileSkip;
 
 // The faces a pixel tests with its style's reach test: every face, less those of tileSkip.
 uint faceCandidates() { return ((1u << uint(clamp(faceCount, 0, MAXF))) - 1u) & ~tileSkip; }
-
-// 0 in the program for frames without faces (`faceCount` the constant 0): styles leave their
-// per-face loops out with it. The compiler cannot count a loop over a set of bits, so such a loop
-// would stay, and the renderer runs its body once per pixel even when the set is empty.
-// Nested, because some compilers reject an undefined name in `#if` even after a false `defined`.
-#define FACES_DRAWN 1
-#ifdef faceCount
-#if faceCount == 0
-#undef FACES_DRAWN
-#define FACES_DRAWN 0
-#endif
-#endif
 
 #endif

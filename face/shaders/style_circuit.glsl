@@ -16,7 +16,9 @@ vec4 styleCircuit(FacePixel f) {
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
   const vec3 nc = vec3(0.55, 1.0, 0.15);
 
-#if FACES_DRAWN
+#ifdef NO_FACES
+  return res;
+#endif
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -56,7 +58,6 @@ vec4 styleCircuit(FacePixel f) {
     res = over(layerPM(vec3(0.02), tape * fa), res);
     res = over(layerPM(1.2 * nc, core * fa), res);
   }
-#endif
   return res;
 }
 #endif

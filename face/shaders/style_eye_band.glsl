@@ -34,7 +34,9 @@ vec4 styleEyeBand(FacePixel f) {
   vec4 res = vec4(f.rgb * (1.0 - 0.6 * Tint) * f.s.a, f.s.a);
   float ext = 1.2 * Band_Length;
 
-#if FACES_DRAWN
+#ifdef NO_FACES
+  return res;
+#endif
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -58,7 +60,6 @@ vec4 styleEyeBand(FacePixel f) {
     vec3 col = sc * (0.6 + 0.8 * core) * fl + vec3(1.0) * pow(core, 6.0) * 0.5;
     res = over(layerPM(col, inside * fa * (0.75 + 0.25 * core)), res);
   }
-#endif
   return res;
 }
 #endif

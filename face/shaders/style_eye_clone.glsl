@@ -81,7 +81,7 @@ vec4 styleEyeClone(FacePixel f) {
   vec2 P = f.P;
   float grey = clamp((f.L - 0.5) * 1.2 + 0.5 + 1.5 * f.grain, 0.0, 1.0);
   vec4 res = vec4(vec3(grey) * f.s.a, f.s.a);
-#if !FACES_DRAWN
+#ifdef NO_FACES
   return res;
 #endif
   const vec3 gc = vec3(0.25, 1.0, 0.35);

@@ -73,7 +73,7 @@ vec4 styleFaceCard(FacePixel f) {
   vec2 P = toP(fxUV0 / maxUV);
   float px = f.px;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a) * Background;
-#if !FACES_DRAWN
+#ifdef NO_FACES
   return res;
 #endif
   const vec3 cy = vec3(0.25, 0.85, 1.0);

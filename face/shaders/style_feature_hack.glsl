@@ -51,7 +51,7 @@ vec4 styleFeatureHack(FacePixel f) {
   vec2 P = f.P;
   float px = f.px;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
-#if !FACES_DRAWN
+#ifdef NO_FACES
   return res;
 #endif
   vec4 top = vec4(0.0);

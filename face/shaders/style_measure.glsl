@@ -70,7 +70,7 @@ bool measureQuadReaches(vec2 P, vec2 prev, vec2 qc, vec2 qh, mat2 R, float lw, f
 vec4 styleMeasure(FacePixel f) {
   vec2 P = f.P;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
-#if !FACES_DRAWN
+#ifdef NO_FACES
   return res;
 #endif
   const vec3 bl = vec3(0.25, 0.4, 0.95);

@@ -21,7 +21,9 @@ vec4 styleMesh(FacePixel f) {
   float g7 = clamp((f.L - 0.5) * 1.2 + 0.5 + f.grain, 0.0, 1.0);
   vec4 res = vec4(mix(f.rgb, vec3(g7), Tint) * f.s.a, f.s.a);
 
-#if FACES_DRAWN
+#ifdef NO_FACES
+  return res;
+#endif
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -48,7 +50,6 @@ vec4 styleMesh(FacePixel f) {
     float vertexCov = (1.0 - smoothstep(0.05, 0.09, length(vv))) * fa * rim;
     res = over(layerPM(vec3(0.95), max(lineCov, vertexCov)), res);
   }
-#endif
   return res;
 }
 #endif

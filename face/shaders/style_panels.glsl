@@ -40,7 +40,9 @@ vec4 stylePanels(FacePixel f) {
   float sw = ASPECT() / float(max(faceCount, 1));
   float lh = 11.0 * f.px * Label_Size;
 
-#if FACES_DRAWN
+#ifdef NO_FACES
+  return res;
+#endif
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);
@@ -74,7 +76,6 @@ vec4 stylePanels(FacePixel f) {
       }
     }
   }
-#endif
   return res;
 }
 #endif

@@ -89,7 +89,7 @@ bool drapeBlossomReaches(vec2 q, vec2 cid, int n, float sc, float fid) {
 vec4 stylePetalDrape(FacePixel f) {
   vec2 P = f.P;
   vec4 res = vec4(f.rgb * f.s.a, f.s.a);
-#if !FACES_DRAWN
+#ifdef NO_FACES
   return res;
 #endif
   DrapeBand b;

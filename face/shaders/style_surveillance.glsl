@@ -107,7 +107,7 @@ vec4 styleSurveillance(FacePixel f) {
   vec4 ov = vec4(0.0);
   float inside = 0.0;
 
-#if FACES_DRAWN
+#ifndef NO_FACES
   uint faces = 0u;
   for (uint candidates = faceCandidates(); candidates != 0u;) {
     int i = takeBit(candidates);

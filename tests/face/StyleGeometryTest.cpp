@@ -31,7 +31,7 @@ constexpr float kEye1X = 0.45f, kEye2X = 0.55f, kEyeY = 0.56f;
 
 std::string FaceStandIns(const std::string& parameters) {
   std::ostringstream s;
-  s << "#define MAXF 24\n#define FACES_DRAWN 1\nconst int faceCount = 1;\n#define time 1.25\n"
+  s << "#define MAXF 24\nconst int faceCount = 1;\n#define time 1.25\n"
     << parameters
     << "float faceAlpha(int i) { return 1.0; }\n"
        "float faceId(int i) { return 7.0; }\n"
