@@ -133,12 +133,12 @@ bool DetectionCapture::collectReadback(uint64_t timeout, GLuint restoreBinding, 
     glBindBuffer(GL_PIXEL_PACK_BUFFER, restoreBinding);
     return false;
   }
-  std::vector<uint8_t> frame(bytes);
-  std::memcpy(frame.data(), mapped, bytes);
+  staging.resize(bytes);
+  std::memcpy(staging.data(), mapped, bytes);
   glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
   {
     std::lock_guard<std::mutex> lock(exchange.mutex);
-    exchange.pendingFrame = std::move(frame);
+    exchange.pendingFrame.swap(staging);
     exchange.framePending = true;
     exchange.pendingWidth = readWidth;
     exchange.pendingHeight = readHeight;

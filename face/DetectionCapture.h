@@ -5,6 +5,7 @@
 // while the worker is busy.
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "DetectionExchange.h"
 #include "FFGLTypes.h"
@@ -47,4 +48,7 @@ class DetectionCapture {
   int64_t packBufferSize = 0;
   GLsync readFence = nullptr;
   int32_t readWidth = 0, readHeight = 0;
+  // The read-back's bytes before the hand-off; it swaps with the exchange's frame, so the two
+  // buffers keep their storage and a steady capture allocates nothing.
+  std::vector<uint8_t> staging;
 };

@@ -2,6 +2,7 @@
 // worker is busy, the render thread never waiting for a slow detector, start/stop cycles.
 #include <chrono>
 
+#include "AllocationCounter.h"
 #include "DetectionCapture.h"
 #include "Face.h"
 #include "GLTest.h"
@@ -164,6 +165,24 @@ TEST_F(DetectionCaptureTest, LabelAtlasOnlyWhenAFontIsNeeded) {
   ASSERT_TRUE(s->RenderFrame(t += 1.0 / 60));
   EXPECT_EQ(atlas.rowKey[0], "Share Tech Mono (Zol)\x1f" "Ada");
   EXPECT_GT(atlas.rowWidth[0], 8.0f);
+}
+
+// The read-back of every capture reuses the buffers of the hand-off: no allocation as large as a
+// captured frame once capturing runs.
+TEST_F(DetectionCaptureTest, SteadyCapturesAllocateNoFrameBuffer) {
+  auto s = StartSession(320, 240);
+  zolfx::Image input = zoltest::SolidImage(320, 240, 90, 90, 90);
+  s->SetInput(input);
+  std::string error;
+  ASSERT_TRUE(s->SetParameter("Detection", 4.0f, error)) << error;
+  double t = 0;
+  RunUntilDetected(*s, 3, t);
+  ASSERT_EQ(Effect(*s).Capture().CaptureWidth(), 320);
+  const size_t frameBytes = 320 * 240 * 4;
+  facetest::ResetLargestAllocation();
+  RunUntilDetected(*s, 8, t);
+  EXPECT_GE(facetest::ScriptedDetector::Instance().Snapshot().calls, 8);
+  EXPECT_LT(facetest::LargestAllocation(), frameBytes);
 }
 
 TEST_F(DetectionCaptureTest, StartStopCyclesLeaveNoThread) {
