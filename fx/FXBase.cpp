@@ -565,12 +565,13 @@ ffglex::GLProgram* FXBase::ChooseQuietProgram(bool logo) {
 ffglex::GLProgram* FXBase::ChooseVariantProgram(bool logo) {
   std::optional<fx::Specialisation> s = CurrentSpecialisation(logo);
   if (!s) return nullptr;
-  for (const auto& [name, literal] : variantConstants) {
-    auto same = std::find_if(s->constants.begin(), s->constants.end(), [&](const auto& c) { return c.first == name; });
+  for (const auto& constant : variantConstants) {
+    auto same = std::find_if(s->constants.begin(), s->constants.end(),
+                             [&](const auto& c) { return c.first == constant.first; });
     if (same != s->constants.end())
-      same->second = literal;
+      same->second = constant.second;
     else
-      s->constants.emplace_back(name, literal);
+      s->constants.push_back(constant);
   }
   return FindSpecialised(*s);
 }
