@@ -14,7 +14,10 @@ namespace fx {
 
 class SpecialisedPrograms {
  public:
-  static constexpr int kCapacity = 24;
+  // Room for a whole round of the face effect's styles (a main, a face-free and for two styles a
+  // label-free program each: 24) with some left for other settings, so cycling styles never evicts
+  // the program needed next.
+  static constexpr int kCapacity = 32;
 
   // The linked program for `key`; null while it compiles, when it failed to build, or when
   // another program is still compiling. A key seen for the first time starts its compile, with
