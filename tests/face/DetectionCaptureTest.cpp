@@ -186,13 +186,16 @@ TEST_F(DetectionCaptureTest, SteadyCapturesAllocateNoFrameBuffer) {
 }
 
 TEST_F(DetectionCaptureTest, StartStopCyclesLeaveNoThread) {
-  const int before = zoltest::ThreadCount();
+  const int before = zoltest::OwnThreadCount();
   for (int i = 0; i < 200; ++i) {
     auto s = StartSession(64, 48);
     s->SetInput(zoltest::SolidImage(64, 48, 90, 90, 90));
     for (int f = 0; f < 3; ++f) ASSERT_TRUE(s->RenderFrame(f / 60.0));
+    if (i == 0) {
+      ASSERT_GT(zoltest::OwnThreadCount(), before);  // the count sees the running worker
+    }
   }
-  EXPECT_EQ(zoltest::ThreadCount(), before);
+  EXPECT_EQ(zoltest::OwnThreadCount(), before);
 }
 
 }  // namespace

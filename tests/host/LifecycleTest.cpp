@@ -68,11 +68,11 @@ TEST_F(FaultBarrierTest, AFactoryThatThrowsFailsEveryCallThatNeedsIt) {
 
 TEST_F(FaultBarrierTest, AThreadThatCannotStartFailsInstantiationAndLeavesNothing) {
   const auto& probe = zoltest::ProbePlugin();
-  const int threadsBefore = zoltest::ThreadCount();
+  const int threadsBefore = zoltest::OwnThreadCount();
   setenv("ZOL_PROBE_THROW", "ready", 1);
   FFGLViewportStruct vp{0, 0, 32, 32};
   EXPECT_EQ(probe.CallPtr(FF_INSTANTIATE_GL, &vp).UIntValue, FF_FAIL);
-  EXPECT_EQ(zoltest::ThreadCount(), threadsBefore);
+  EXPECT_EQ(zoltest::OwnThreadCount(), threadsBefore);
   unsetenv("ZOL_PROBE_THROW");
   FFInstanceID ok = probe.Instantiate(vp);
   ASSERT_NE(ok, nullptr);

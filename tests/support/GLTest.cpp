@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "PluginRegistration.h"
 
@@ -54,11 +56,18 @@ void GLTest::Set(zolfx::RenderSession& s, const std::string& name, float value) 
   EXPECT_TRUE(s.SetParameter(name, value, error)) << error;
 }
 
-int ThreadCount() {
+int OwnThreadCount() {
+  auto nameOf = [](const std::string& path) {
+    std::ifstream in(path);
+    std::string name;
+    std::getline(in, name);
+    return name;
+  };
+  const std::string own = nameOf("/proc/self/comm");
   int n = 0;
   if (DIR* d = opendir("/proc/self/task")) {
     while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
+      if (e->d_name[0] != '.' && nameOf(std::string("/proc/self/task/") + e->d_name + "/comm") == own) ++n;
     closedir(d);
   }
   return n;

@@ -30,8 +30,11 @@ class GLTest : public ::testing::Test {
   void Set(zolfx::RenderSession& s, const std::string& name, float value);
 };
 
-// Number of threads this process runs now.
-int ThreadCount();
+// Number of threads this process runs now that the GL driver did not start: those that carry the
+// process's own name. Mesa names its threads (rasteriser, shader-cache writers) and starts more of
+// them as its queues fill, which says nothing about the threads under test; a std::thread keeps the
+// name of the thread that started it.
+int OwnThreadCount();
 
 // A plain picture of one colour (straight alpha).
 zolfx::Image SolidImage(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
