@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export LIBGL_ALWAYS_SOFTWARE = 1
 
-.PHONY: all deps build demo test fuzz bench check-sanitize clean
+.PHONY: all deps build demo debris-demo test fuzz bench check-sanitize clean
 
 all: build
 
@@ -23,6 +23,14 @@ demo: build
 	$(BUILD)/zolfx clip --in samples/astronaut.jpg --out out/demo-source.mp4 --size 640x360 --seconds 4 \
 	  --zoom 1.8 --focus 0.44,0.27
 	$(BUILD)/zolfx render --in out/demo-source.mp4 --out out/demo.mp4
+
+# Sparks breaking off a keyed figure: a striped disc on a transparent background moving right
+# (24 pictures made by scripts/make-disc-frames), rendered picture by picture into out/debris/.
+debris-demo: build
+	@mkdir -p out/debris
+	scripts/make-disc-frames out/disc
+	$(BUILD)/zolfx render --in 'out/disc/%04d.png' --out 'out/debris/%05d.png' --fps 30 \
+	  --set Material=Sparks --set Debris=1 --set Scope=Person
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
