@@ -160,9 +160,8 @@ void BlendLayers() {
   glBlendFunci(3, GL_ONE, GL_ONE);
 }
 
-// The boxes' instances: the pieces, their floor shadows, and the boxes round the shadows in each of
-// kShadowStrips strips across the output.
-constexpr int kShadowInstances = Debris::kPieces, kShadowBandInstance = 2 * Debris::kPieces, kShadowStrips = 16;
+// The boxes' instances: the pieces, their floor shadows, and one box round all the shadows.
+constexpr int kShadowInstances = Debris::kPieces, kShadowBandInstance = 2 * Debris::kPieces;
 
 // Which layers a material's pieces draw into: bit 0 the colours (front and back), bit 1 the glows.
 int LayerSet(const DebrisMaterial& m) {
@@ -532,7 +531,6 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
   glUniform1i(at("s2Tex"), 4);
   glUniform1i(at("s3Tex"), 5);
   glUniform2f(at("viewportSize"), width, height);
-  glUniform1i(at("shadowStrips"), kShadowStrips);
   glUniform1i(at("pieceSide"), 0);
 }
 
@@ -562,7 +560,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
     DrawBoxes(layersClearProgram.Name(), 0, kPieces);
-    DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, kShadowStrips);
+    DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, 1);
     // The floor shadows before the pieces: in the back layer, the pieces behind are laid over them.
     const int shadowLayer = DebrisLayers::ShadowLayer(set);
     layers.DrawInto(1u << shadowLayer);
@@ -597,7 +595,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
   for (int k = 0; k < DebrisLayers::kCount; ++k) glUniform1i(glGetUniformLocation(resolve, names[k]), 6 + k);
   glUniform4f(glGetUniformLocation(resolve, "viewportRect"), float(viewport[0]), float(viewport[1]), width, height);
   DrawBoxes(resolve, 0, kPieces);
-  DrawBoxes(resolve, kShadowBandInstance, kShadowStrips);
+  DrawBoxes(resolve, kShadowBandInstance, 1);
 }
 
 }  // namespace fx

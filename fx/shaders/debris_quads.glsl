@@ -1,9 +1,7 @@
 // The layered debris draw's geometry: one box per instance round the part of the output where it
-// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows, and 192 on the boxes
-// round the shadows in each of `shadowStrips` strips side by side across the output (cleared and
-// composited once, where the shadows' own boxes overlap a lot; a strip without a shadow is empty,
-// so the gaps between shadows far apart cost nothing); `firstInstance` picks where a draw starts
-// and `pieceSide` which pieces get a box. A piece's box is the smaller of its reach and the extent of its shape at
+// can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows, and 192 the box round
+// all the shadows (cleared and composited once, where the shadows' own boxes overlap a lot);
+// `firstInstance` picks where a draw starts and `pieceSide` which pieces get a box. A piece's box is the smaller of its reach and the extent of its shape at
 // its current size, squeeze and stretch (beyond it the shape's coverage stays below the 0.001 at
 // which the draw skips a piece), widened by half a pixel; a shadow's box is its band on the floor.
 // Dead pieces and pieces away from the floor get an empty box that covers nothing. Every pass of
@@ -15,7 +13,6 @@ uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
 uniform vec2 viewportSize;  // output size in pixels
 uniform int firstInstance;
-uniform int shadowStrips;
 // 0: every piece; 1: only the pieces behind the body; 2: only those in front of it (the other
 // pieces get an empty box, so a draw covers only the layers of one side).
 uniform int pieceSide;
@@ -79,13 +76,12 @@ bool shadowEllipse(vec4 S0, vec4 S1, vec4 S2, vec4 S3, out float cpx, out float 
   return S1.x >= 0.001 && h < 0.2 && peak > kLeastShadow;
 }
 
-// Widens lo..hi (aspect space) by the part of a piece's floor shadow box between `left` and
-// `right`.
-void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, float left, float right, inout vec2 lo, inout vec2 hi) {
+// Widens lo..hi (aspect space) by the box of a piece's floor shadow.
+void addShadowBox(vec4 S0, vec4 S1, vec4 S2, vec4 S3, inout vec2 lo, inout vec2 hi) {
   float cpx, r;
-  if (!shadowEllipse(S0, S1, S2, S3, cpx, r) || cpx + r < left || cpx - r > right) return;
-  lo = min(lo, vec2(max(cpx - r, left), 0.03 - r / 5.0));
-  hi = max(hi, vec2(min(cpx + r, right), min(0.03 + r / 5.0, 0.08)));
+  if (!shadowEllipse(S0, S1, S2, S3, cpx, r)) return;
+  lo = min(lo, vec2(cpx - r, 0.03 - r / 5.0));
+  hi = max(hi, vec2(cpx + r, min(0.03 + r / 5.0, 0.08)));
 }
 
 void main() {
@@ -119,16 +115,12 @@ void main() {
       cut = min((0.08 + margin - 0.03) / (across + margin), 1.0);
     }
   } else if (instance >= 96) {
-    // This strip's share of the output's width; the outer strips reach on beyond its sides.
-    int strip = instance - 192;
-    float left = strip == 0 ? -1e9 : aspect * float(strip) / float(shadowStrips);
-    float right = strip == shadowStrips - 1 ? 1e9 : aspect * float(strip + 1) / float(shadowStrips);
     vec2 lo = vec2(1e9), hi = vec2(-1e9);
     {
       for (int i = 0; i < 96; ++i) {
         ivec2 t = ivec2(i, 0);
         addShadowBox(texelFetch(s0Tex, t, 0), texelFetch(s1Tex, t, 0), texelFetch(s2Tex, t, 0), texelFetch(s3Tex, t, 0),
-                     left, right, lo, hi);
+                     lo, hi);
       }
     }
     if (hi.x >= lo.x) {
