@@ -246,7 +246,8 @@ GLuint Debris::LayeredProgram(int row, bool texelTaps) {
     // other shapes' code and folds what the row switches off.
     std::string fragment(ZOL_TEXT(zol_glsl_debris_layers));
     const std::string taps = texelTaps ? "#define DEBRIS_TEXEL_TAPS\n" : "";
-    fragment.insert(fragment.find('\n') + 1, taps + MaterialConstants(DebrisMaterialRow(row)));
+    fragment.insert(fragment.find('\n') + 1,
+                    taps + "#define DEBRIS_ANGLE_SUMS\n" + MaterialConstants(DebrisMaterialRow(row)));
     const std::string label =
         "debris layers program, material " + std::to_string(row) + (texelTaps ? ", texel taps" : "");
     program.StartCompile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str());
