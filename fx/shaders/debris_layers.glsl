@@ -3,7 +3,8 @@
 // draw), its glow adds up in the front or back glow layer. The layers are composited with the
 // effect's picture by debris_resolve.glsl. Built once per material with DEBRIS_MATERIAL defined
 // and the row's values as constants, and with DEBRIS_TEXEL_TAPS for an effect's picture of the
-// layers' size whose height is a multiple of 20.
+// layers' size whose height is a multiple of 20; with DEBRIS_ANGLE_SUMS, fragments' rims are
+// worked out without trigonometry per pixel (rimRadius).
 uniform vec2 viewportSize;  // the layers' size
 flat in PieceView view;  // of this box's piece
 layout(location = 0) out vec4 front;

@@ -77,6 +77,7 @@ struct PieceView {
   float fade;          // coverage factor: depth of field, fading in life, motion blur
   float nearFloor;
   vec4 shapeA;         // per shape: 1 sides; 3 body colour; 4 lobe centres; 5 and 6 colour, twinkle
+  vec4 rimPhase;       // fragments: cosine and sine of ph and of 1.7 ph, the phases of the rim's waves
   float lambda;        // sparks: length of the streak
 };
 
@@ -119,6 +120,7 @@ PieceView pieceView(int i, vec4 S0, vec4 S1, vec4 S2, vec4 S3) {
   v.nearFloor = exp(-10.0 * max(S0.y - 0.03, 0.0));
 
   v.shapeA = vec4(0.0);
+  v.rimPhase = vec4(cos(v.ph), sin(v.ph), cos(1.7 * v.ph), sin(1.7 * v.ph));
   v.lambda = 1.0;
   if (mShape == 1) {
     v.shapeA.x = 3.0 + floor(fract(0.37 * v.ph) * 3.0);
@@ -143,6 +145,19 @@ PieceView pieceView(int i, vec4 S0, vec4 S1, vec4 S2, vec4 S3) {
     v.shapeA.x = h21(vec2(float(i), floor(15.0 * ptime))) < 0.18 ? 1.0 : 0.0;  // flickered off
   }
   return v;
+}
+
+// A fragment's rim radius 0.72 + 0.14 sin(3 theta + ph) + 0.08 sin(5 theta + 1.7 ph) at lf, of length
+// r, theta its angle (0 at the centre, as satan gives): the waves by the angle-sum rules from the
+// angle's cosine and sine and the piece's phases, with no arctangent and no sine per pixel. Where
+// r is too small to divide by, the rim is far outside and its radius does not matter.
+float rimRadius(PieceView v, vec2 lf, float r) {
+  vec2 z1 = r > 1e-18 ? lf / r : vec2(1.0, 0.0);  // cos theta, sin theta
+  vec2 z2 = vec2(z1.x * z1.x - z1.y * z1.y, 2.0 * z1.x * z1.y);
+  vec2 z3 = vec2(z2.x * z1.x - z2.y * z1.y, z2.x * z1.y + z2.y * z1.x);
+  vec2 z5 = vec2(z3.x * z2.x - z3.y * z2.y, z3.x * z2.y + z3.y * z2.x);
+  return 0.72 + 0.14 * (z3.y * v.rimPhase.x + z3.x * v.rimPhase.y) +
+         0.08 * (z5.y * v.rimPhase.z + z5.x * v.rimPhase.w);
 }
 
 // The piece at P: false when it shows nothing there; else its colour c (premultiplied, before its
@@ -173,8 +188,12 @@ bool pieceAt(PieceView v, vec2 P, Surroundings room, out vec4 c, out float m, ou
   float thickness = 0.0;
   float r = length(lf);
   if (mShape == 0) {
+#ifdef DEBRIS_ANGLE_SUMS
+    float rho = rimRadius(v, lf, r);
+#else
     float theta = satan(lf.y, lf.x);
     float rho = 0.72 + 0.14 * sin(3.0 * theta + ph) + 0.08 * sin(5.0 * theta + 1.7 * ph);
+#endif
     m = 1.0 - smoothstep(rho - 0.06, rho, r);
     thickness = smoothstep(rho - 0.12 - 0.25 * (1.0 - v.fore), rho - 0.04, r) * 0.35;
     c = atlasAt(i, tuv);
