@@ -169,19 +169,13 @@ int LayerSet(const DebrisMaterial& m) {
   return (emissive < 1.0f ? 1 : 0) | (emissive > 0.0f ? 2 : 0);
 }
 
-// Lets the passes write every channel of every layer, whatever masks the host had set.
-void UnmaskLayers() {
-  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) glColorMaski(k, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+// Lets the passes write every channel of every layer, or, with `only` >= 0, of that layer alone.
+void MaskLayers(int only = -1) {
+  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) {
+    const GLboolean on = only < 0 || k == GLuint(only);
+    glColorMaski(k, on, on, on, on);
+  }
 }
-
-// The pieces' draws, one per side: the layers it draws into (colour and glow) and its `pieceSide`.
-// A piece writes nothing into the other side's layers, so leaving them out of the draw saves
-// blending every pixel of its box into them.
-struct PieceSide {
-  unsigned layers;
-  int side;
-};
-constexpr PieceSide kPieceSides[2] = {{0b1010u, 1}, {0b0101u, 2}};  // behind, in front
 
 // The floor shadows' blending into `layer`: the darkest kept in alpha; the colour, drawn as 0,
 // stays as it is.
@@ -532,7 +526,6 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
   glUniform1i(at("s2Tex"), 4);
   glUniform1i(at("s3Tex"), 5);
   glUniform2f(at("viewportSize"), width, height);
-  glUniform1i(at("pieceSide"), 0);
 }
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
@@ -555,30 +548,26 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     ffglex::ScopedFBOBinding target(layers.framebuffer);
     glViewport(0, 0, viewport[2], viewport[3]);
     // Only the pixels of this frame's boxes are cleared, drawn into and composited, and only the
-    // layers the material draws into are bound, and of those only the ones a pass writes. Full
-    // masks: a partial mask without blending would read every texel first.
-    UnmaskLayers();
+    // layers the material draws into are bound. Full masks: a partial mask without blending would
+    // read every texel first.
+    MaskLayers();
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
     DrawBoxes(layersClearProgram.Name(), 0, kPieces);
     DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, 1);
     // The floor shadows before the pieces: in the back layer, the pieces behind are laid over them.
     const int shadowLayer = DebrisLayers::ShadowLayer(set);
-    layers.DrawInto(1u << shadowLayer);
+    MaskLayers(shadowLayer);
     BlendShadows(GLuint(shadowLayer));
     glUseProgram(shadowProgram.Name());
     SetBoxUniforms(shadowProgram.Name(), width, height, dt, m);
     DrawBoxes(shadowProgram.Name(), kPieces, kShadowInstances);
+    MaskLayers();
     BlendLayers();
     glUseProgram(program);
     SetBoxUniforms(program, width, height, dt, m);
     glUniform1i(glGetUniformLocation(program, "tapTexels"), tapTexels);
-    for (const PieceSide& side : kPieceSides) {
-      layers.DrawInto(side.layers);
-      glUniform1i(glGetUniformLocation(program, "pieceSide"), side.side);
-      DrawBoxes(program, 0, kPieces);
-    }
-    layers.DrawInto(DebrisLayers::kAll);
+    DrawBoxes(program, 0, kPieces);
     for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
