@@ -103,6 +103,26 @@ class ScopedUniformBlock {
   GLint64 start = 0, size = 0;
 };
 
+// Binds a sampler to a texture unit and gives the unit its previous sampler back.
+class ScopedSampler {
+ public:
+  ScopedSampler(GLuint unit, GLuint sampler) : unit(unit) {
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_SAMPLER_BINDING, &previous);
+    glActiveTexture(static_cast<GLenum>(active));
+    glBindSampler(unit, sampler);
+  }
+  ~ScopedSampler() { glBindSampler(unit, static_cast<GLuint>(previous)); }
+  ScopedSampler(const ScopedSampler&) = delete;
+  ScopedSampler& operator=(const ScopedSampler&) = delete;
+
+ private:
+  GLuint unit;
+  GLint previous = 0;
+};
+
 // Keeps the blend state and colour masks of the first `kCount` draw buffers and disables blending
 // on them; the state comes back at scope end.
 class ScopedLayerState {
@@ -188,6 +208,13 @@ void BlendShadows(GLuint layer) {
 }  // namespace
 
 bool Debris::CompilePrograms() {
+  if (!texelSampler) {
+    glGenSamplers(1, &texelSampler);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   return CompileInternal(debrisUpdateProgram, ZOL_TEXT(zol_glsl_debris_update), "debris update program") &&
          debrisAtlasProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_atlas_tiles)),
                                     std::string(ZOL_TEXT(zol_glsl_debris_atlas)), "debris atlas program") &&
@@ -220,6 +247,8 @@ bool Debris::CompileResolvePrograms() {
 }
 
 void Debris::FreePrograms() {
+  if (texelSampler) glDeleteSamplers(1, &texelSampler);
+  texelSampler = 0;
   debrisUpdateProgram.Free();
   debrisAtlasProgram.Free();
   binProgram.Free();
@@ -567,6 +596,9 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     glUseProgram(program);
     SetBoxUniforms(program, width, height, dt, m);
     glUniform1i(glGetUniformLocation(program, "tapTexels"), tapTexels);
+    units.Bind(6, debrisSource.texture);
+    ScopedSampler texels(6, texelSampler);
+    glUniform1i(glGetUniformLocation(program, "fxTexels"), 6);
     DrawBoxes(program, 0, kPieces);
     for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
   }
@@ -584,6 +616,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
   const char* names[DebrisLayers::kCount] = {"frontTex", "backTex", "glowFrontTex", "glowBackTex"};
   for (int k = 0; k < DebrisLayers::kCount; ++k) glUniform1i(glGetUniformLocation(resolve, names[k]), 6 + k);
   glUniform4f(glGetUniformLocation(resolve, "viewportRect"), float(viewport[0]), float(viewport[1]), width, height);
+  ScopedSampler texels(0, sameSize ? texelSampler : 0);
   DrawBoxes(resolve, 0, kPieces);
   DrawBoxes(resolve, kShadowBandInstance, 1);
 }
