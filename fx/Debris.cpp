@@ -103,6 +103,26 @@ class ScopedUniformBlock {
   GLint64 start = 0, size = 0;
 };
 
+// Binds a sampler to a texture unit and gives the unit its previous sampler back.
+class ScopedSampler {
+ public:
+  ScopedSampler(GLuint unit, GLuint sampler) : unit(unit) {
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glGetIntegerv(GL_SAMPLER_BINDING, &previous);
+    glActiveTexture(static_cast<GLenum>(active));
+    glBindSampler(unit, sampler);
+  }
+  ~ScopedSampler() { glBindSampler(unit, static_cast<GLuint>(previous)); }
+  ScopedSampler(const ScopedSampler&) = delete;
+  ScopedSampler& operator=(const ScopedSampler&) = delete;
+
+ private:
+  GLuint unit;
+  GLint previous = 0;
+};
+
 // Keeps the blend state and colour masks of the first `kCount` draw buffers and disables blending
 // on them; the state comes back at scope end.
 class ScopedLayerState {
@@ -169,19 +189,13 @@ int LayerSet(const DebrisMaterial& m) {
   return (emissive < 1.0f ? 1 : 0) | (emissive > 0.0f ? 2 : 0);
 }
 
-// Lets the passes write every channel of every layer, whatever masks the host had set.
-void UnmaskLayers() {
-  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) glColorMaski(k, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+// Lets the passes write every channel of every layer, or, with `only` >= 0, of that layer alone.
+void MaskLayers(int only = -1) {
+  for (GLuint k = 0; k < ScopedLayerState::kCount; ++k) {
+    const GLboolean on = only < 0 || k == GLuint(only);
+    glColorMaski(k, on, on, on, on);
+  }
 }
-
-// The pieces' draws, one per side: the layers it draws into (colour and glow) and its `pieceSide`.
-// A piece writes nothing into the other side's layers, so leaving them out of the draw saves
-// blending every pixel of its box into them.
-struct PieceSide {
-  unsigned layers;
-  int side;
-};
-constexpr PieceSide kPieceSides[2] = {{0b1010u, 1}, {0b0101u, 2}};  // behind, in front
 
 // The floor shadows' blending into `layer`: the darkest kept in alpha; the colour, drawn as 0,
 // stays as it is.
@@ -194,6 +208,13 @@ void BlendShadows(GLuint layer) {
 }  // namespace
 
 bool Debris::CompilePrograms() {
+  if (!texelSampler) {
+    glGenSamplers(1, &texelSampler);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   return CompileInternal(debrisUpdateProgram, ZOL_TEXT(zol_glsl_debris_update), "debris update program") &&
          debrisAtlasProgram.Compile(std::string(ZOL_TEXT(zol_glsl_debris_atlas_tiles)),
                                     std::string(ZOL_TEXT(zol_glsl_debris_atlas)), "debris atlas program") &&
@@ -226,6 +247,8 @@ bool Debris::CompileResolvePrograms() {
 }
 
 void Debris::FreePrograms() {
+  if (texelSampler) glDeleteSamplers(1, &texelSampler);
+  texelSampler = 0;
   debrisUpdateProgram.Free();
   debrisAtlasProgram.Free();
   binProgram.Free();
@@ -532,7 +555,6 @@ void Debris::SetBoxUniforms(GLuint program, float width, float height, float dt,
   glUniform1i(at("s2Tex"), 4);
   glUniform1i(at("s3Tex"), 5);
   glUniform2f(at("viewportSize"), width, height);
-  glUniform1i(at("pieceSide"), 0);
 }
 
 void Debris::DrawBoxes(GLuint program, int first, int count) {
@@ -555,30 +577,29 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
     ffglex::ScopedFBOBinding target(layers.framebuffer);
     glViewport(0, 0, viewport[2], viewport[3]);
     // Only the pixels of this frame's boxes are cleared, drawn into and composited, and only the
-    // layers the material draws into are bound, and of those only the ones a pass writes. Full
-    // masks: a partial mask without blending would read every texel first.
-    UnmaskLayers();
+    // layers the material draws into are bound. Full masks: a partial mask without blending would
+    // read every texel first.
+    MaskLayers();
     glUseProgram(layersClearProgram.Name());
     SetBoxUniforms(layersClearProgram.Name(), width, height, dt, m);
     DrawBoxes(layersClearProgram.Name(), 0, kPieces);
     DrawBoxes(layersClearProgram.Name(), kShadowBandInstance, 1);
     // The floor shadows before the pieces: in the back layer, the pieces behind are laid over them.
     const int shadowLayer = DebrisLayers::ShadowLayer(set);
-    layers.DrawInto(1u << shadowLayer);
+    MaskLayers(shadowLayer);
     BlendShadows(GLuint(shadowLayer));
     glUseProgram(shadowProgram.Name());
     SetBoxUniforms(shadowProgram.Name(), width, height, dt, m);
     DrawBoxes(shadowProgram.Name(), kPieces, kShadowInstances);
+    MaskLayers();
     BlendLayers();
     glUseProgram(program);
     SetBoxUniforms(program, width, height, dt, m);
     glUniform1i(glGetUniformLocation(program, "tapTexels"), tapTexels);
-    for (const PieceSide& side : kPieceSides) {
-      layers.DrawInto(side.layers);
-      glUniform1i(glGetUniformLocation(program, "pieceSide"), side.side);
-      DrawBoxes(program, 0, kPieces);
-    }
-    layers.DrawInto(DebrisLayers::kAll);
+    units.Bind(6, debrisSource.texture);
+    ScopedSampler texels(6, texelSampler);
+    glUniform1i(glGetUniformLocation(program, "fxTexels"), 6);
+    DrawBoxes(program, 0, kPieces);
     for (GLuint k = 0; k < DebrisLayers::kCount; ++k) glDisablei(GL_BLEND, k);
   }
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -595,6 +616,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
   const char* names[DebrisLayers::kCount] = {"frontTex", "backTex", "glowFrontTex", "glowBackTex"};
   for (int k = 0; k < DebrisLayers::kCount; ++k) glUniform1i(glGetUniformLocation(resolve, names[k]), 6 + k);
   glUniform4f(glGetUniformLocation(resolve, "viewportRect"), float(viewport[0]), float(viewport[1]), width, height);
+  ScopedSampler texels(0, sameSize ? texelSampler : 0);
   DrawBoxes(resolve, 0, kPieces);
   DrawBoxes(resolve, kShadowBandInstance, 1);
 }

@@ -121,6 +121,8 @@ class Debris {
   // glows, 3 both (index set - 1), and 3 more for an effect's picture of the output's size.
   ffglex::GLProgram layersClearProgram, shadowProgram, resolvePrograms[6];
   DebrisLayers layers;
+  // Reads texels as they are, clamped to the edges: for a picture read at texel centres.
+  GLuint texelSampler = 0;
 
   // The piece mask per output tile (`GL_RGBA32UI`, 96 bits used) and the empty vertex array the
   // bin pass draws its instanced quads with.

@@ -29,6 +29,7 @@ bool DebrisLayers::Ensure(int w, int h, int wanted, bool half) {
   ffglex::ScopedFBOBinding binding(0);
   if (!framebuffer) glGenFramebuffers(1, &framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  GLenum buffers[kCount];
   {
     ffglex::ScopedTextureBinding texture(0);
     for (int k = 0; k < kCount; ++k) {
@@ -42,9 +43,10 @@ bool DebrisLayers::Ensure(int w, int h, int wanted, bool half) {
         textures[k] = MakeLayer(w, h, half);
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, textures[k], 0);
       }
+      buffers[k] = wantedLayer ? attachment : GL_NONE;
     }
   }
-  DrawInto(kAll);
+  glDrawBuffers(kCount, buffers);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     Release();
     return false;
@@ -54,13 +56,6 @@ bool DebrisLayers::Ensure(int w, int h, int wanted, bool half) {
   set = wanted;
   halfFloat = half;
   return true;
-}
-
-void DebrisLayers::DrawInto(unsigned wanted) const {
-  GLenum buffers[kCount];
-  for (int k = 0; k < kCount; ++k)
-    buffers[k] = textures[k] && ((wanted >> k) & 1u) ? GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k) : GL_NONE;
-  glDrawBuffers(kCount, buffers);
 }
 
 void DebrisLayers::Release() {

@@ -27,11 +27,6 @@ class DebrisLayers {
   // The framebuffer and texture bindings come back as they were.
   bool Ensure(int width, int height, int set, bool halfFloat);
   void Release();
-  // Lets draws into the bound framebuffer (this one) reach only the layers whose bits `wanted`
-  // sets, of those that exist; kAll all of them. A software rasteriser blends into every bound
-  // layer, also under a closed colour mask: leaving a layer out saves that.
-  void DrawInto(unsigned wanted) const;
-  static constexpr unsigned kAll = (1u << kCount) - 1;
   // The memory the layers hold now.
   std::size_t Bytes() const;
 

@@ -14,15 +14,17 @@ layout(location = 3) out vec4 glowBack;
 
 #ifdef DEBRIS_TEXEL_TAPS
 uniform int tapTexels;  // 0.05 picture heights in texels
+uniform sampler2D fxTexels;  // the effect's picture without filtering, clamped to its edges
 
-// Around() where its four taps fall on texel centres: the same texels, fetched as they are, which a
-// software rasteriser does far faster than filtered reads. Edge texels stand in for those beyond
-// the picture, as the filtered reads clamp to them.
+// Around() where its four taps fall on texel centres: the same texels, read as they are, which a
+// software rasteriser does far faster than filtered reads (and, through a sampler without
+// filtering, faster than fetches by index). Edge texels stand in for those beyond the picture, as
+// the filtered reads clamp to them.
 Surroundings aroundTexels() {
-  ivec2 at = ivec2(gl_FragCoord.xy), last = textureSize(fxTex, 0) - 1;
-  ivec2 x = ivec2(tapTexels, 0), y = ivec2(0, tapTexels);
-  return roomFrom(0.25 * (texelFetch(fxTex, min(at + x, last), 0) + texelFetch(fxTex, max(at - x, ivec2(0)), 0) +
-                          texelFetch(fxTex, min(at + y, last), 0) + texelFetch(fxTex, max(at - y, ivec2(0)), 0)));
+  vec2 size = vec2(textureSize(fxTexels, 0)), at = gl_FragCoord.xy;
+  vec2 x = vec2(float(tapTexels), 0.0), y = vec2(0.0, float(tapTexels));
+  return roomFrom(0.25 * (texture(fxTexels, (at + x) / size) + texture(fxTexels, (at - x) / size) +
+                          texture(fxTexels, (at + y) / size) + texture(fxTexels, (at - y) / size)));
 }
 #endif
 

@@ -1,7 +1,7 @@
 // The layered debris draw's geometry: one box per instance round the part of the output where it
 // can show. Instances 0 to 95 are the pieces, 96 to 191 their floor shadows, and 192 the box round
 // all the shadows (cleared and composited once, where the shadows' own boxes overlap a lot);
-// `firstInstance` picks where a draw starts and `pieceSide` which pieces get a box. A piece's box is the smaller of its reach and the extent of its shape at
+// `firstInstance` picks where a draw starts. A piece's box is the smaller of its reach and the extent of its shape at
 // its current size, squeeze and stretch (beyond it the shape's coverage stays below the 0.001 at
 // which the draw skips a piece), widened by half a pixel; a shadow's box is its band on the floor.
 // Dead pieces and pieces away from the floor get an empty box that covers nothing. Every pass of
@@ -13,9 +13,6 @@ uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
 uniform vec2 viewportSize;  // output size in pixels
 uniform int firstInstance;
-// 0: every piece; 1: only the pieces behind the body; 2: only those in front of it (the other
-// pieces get an empty box, so a draw covers only the layers of one side).
-uniform int pieceSide;
 flat out PieceView view;  // what the piece programs need of the piece, worked out once here
 flat out vec4 pieceS0, pieceS1, pieceS2, pieceS3;
 // Where a pixel lies in its box, -1 to 1 from side to side (half a pixel of margin included), and
@@ -128,7 +125,7 @@ void main() {
       along = vec2(0.5 * (hi.x - lo.x));
       across = 0.5 * (hi.y - lo.y);
     }
-  } else if (v.life > 0.0 && (pieceSide == 0 || (pieceSide == 2) == (v.z < -0.05))) {
+  } else if (v.life > 0.0) {
     Extent shape = shapeExtent(v.speed, v.blurLen, v.endB, v.fade);
     oval = mShape != 6;
     centre = v.cp + v.flutter;
