@@ -233,12 +233,9 @@ bool Debris::CompilePrograms() {
 }
 
 bool Debris::CompileResolvePrograms() {
-  for (int k = 0; k < 6; ++k) {
-    const int set = k % 3 + 1;
-    const bool sameSize = k >= 3;
+  for (int k = 0; k < 3; ++k) {
     std::string fragment(ZOL_TEXT(zol_glsl_debris_resolve));
-    fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_LAYERS " + std::to_string(set) + "\n" +
-                                                 (sameSize ? "#define DEBRIS_SAME_SIZE\n" : ""));
+    fragment.insert(fragment.find('\n') + 1, "#define DEBRIS_LAYERS " + std::to_string(k + 1) + "\n");
     const std::string label = "debris resolve program " + std::to_string(k);
     if (!resolvePrograms[k].Compile(std::string(ZOL_TEXT(zol_glsl_debris_quads)), fragment, label.c_str()))
       return false;
@@ -605,7 +602,7 @@ void Debris::DrawLayered(GLuint program, const GLint viewport[4], float dt, cons
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   CopySource(viewport, quad);
   const bool sameSize = viewport[2] == debrisWidth && viewport[3] == debrisHeight;
-  const GLuint resolve = resolvePrograms[(sameSize ? 3 : 0) + set - 1].Name();
+  const GLuint resolve = resolvePrograms[set - 1].Name();
   glUseProgram(resolve);
   TextureUnits units;
   units.Bind(0, debrisSource.texture);

@@ -118,8 +118,8 @@ class Debris {
   int tapTexels = 0;
   // The layered draw's other passes, the same for every material.
   // The compositing programs read only the layers a material draws into: 1 the colours, 2 the
-  // glows, 3 both (index set - 1), and 3 more for an effect's picture of the output's size.
-  ffglex::GLProgram layersClearProgram, shadowProgram, resolvePrograms[6];
+  // glows, 3 both (index set - 1).
+  ffglex::GLProgram layersClearProgram, shadowProgram, resolvePrograms[3];
   DebrisLayers layers;
   // Reads texels as they are, clamped to the edges: for a picture read at texel centres.
   GLuint texelSampler = 0;

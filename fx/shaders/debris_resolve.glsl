@@ -2,8 +2,8 @@
 // to the output first): the effect's picture composited with the layers the pieces were drawn
 // into. A pixel in two boxes is written twice with the same colour. DEBRIS_LAYERS says which
 // layers a material draws into (1 colours, 2 glows, 3 both); the others are not read.
-// DEBRIS_SAME_SIZE: the effect's picture has the output's size, so its texels are read as they are
-// (through a sampler without filtering: on llvmpipe cheaper than a fetch by index).
+// An effect's picture of the output's size is read through a sampler without filtering, so its
+// texels come as they are (on llvmpipe cheaper than a fetch by index).
 // The layers (nearest filtering) are sampled at their texel centres: on llvmpipe that is cheaper
 // than fetching the float texels by index.
 uniform sampler2D fxTex;
@@ -30,10 +30,6 @@ void main() {
   vec4 glowFront = vec4(0.0);  // the floor shadow is in the back layer's alpha
   vec3 glowBack = vec3(0.0);
 #endif
-#ifdef DEBRIS_SAME_SIZE
   vec4 f = texture(fxTex, at);
-#else
-  vec4 f = texture(fxTex, at);
-#endif
   fragColor = composite(f, front, back, glowFront.rgb, glowBack, glowFront.a);
 }
